@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+
+#include <velnor/core/cvdata/Image.h>
+#include <velnor/platform/corebase/gl/GlHandle.h>
+
+namespace velnor::core::cvdata {
+
+/// An OpenGL texture, 2-D or rectangle, with nearest filtering and its edge texels repeated outside.
+///
+/// Image row y is texture row y. The image's label decides what its bytes mean: the red of a `BGR` image and
+/// of an `RGB` image both go to the texture's red. Between colour and grey the luminance is taken or the grey
+/// repeated. Integer textures take the values as they are; others map 8 and 16 bits to the range 0 to 1.
+///
+/// A size that OpenGL refuses, an image of another size than the texture's and a 64-bit image throw
+/// core::Exception with nothing written. Everything needs the context, the destructor too.
+class TextureGpu {
+public:
+    /// A texture with undefined content. `dataType` and `format` are as for glTexImage2D.
+    TextureGpu(int width, int height, GLenum dataType, GLenum format, GLint internalFormat, GLenum target);
+    /// A texture with the size, the formats and the content of an image.
+    TextureGpu(const Image& image, GLint internalFormat, GLenum target);
+    virtual ~TextureGpu() = default;
+
+    /// A texture of the same size and formats, without the content; the caller owns it.
+    virtual TextureGpu* clone() const;
+
+    /// Reads the texture, which the caller has attached to the bound frame buffer and selected for reading.
+    virtual void download(Image& image) const;
+    /// As download(), for the part of a rectangle that lies in the texture. It goes to the same place in the
+    /// image, whose other pixels stay.
+    virtual void downloadRegion(Image& image, int x, int y, int width, int height) const;
+    virtual void upload(const Image& image);
+
+    GLuint getTexId() const { return mTexture.id(); }
+    int width() const { return mWidth; }
+    int height() const { return mHeight; }
+    GLenum getTexDataType() const { return mDataType; }
+    GLenum getTexChanSeq() const { return mFormat; }
+    GLenum getTexTargetType() const { return mTarget; }
+    /// Unique in the process, unlike the id, which a driver may hand out again once a texture is deleted.
+    std::uint64_t serial() const { return mSerial; }
+
+    /// The OpenGL type of an image's channels.
+    static GLenum getTexDataTypeByGivenImage(const Image& image);
+    /// The OpenGL format of an image's pixels.
+    static GLenum getTexChannelSeqByGivenImage(const Image& image);
+
+private:
+    void requireFitting(const Image& image) const;
+
+    gl::Texture mTexture;
+    int mWidth;
+    int mHeight;
+    GLenum mDataType;
+    GLenum mFormat;
+    GLint mInternalFormat;
+    GLenum mTarget;
+    bool mHasColour = false;  ///< more than one channel besides alpha
+    std::uint64_t mSerial;
+};
+
+}  // namespace velnor::core::cvdata

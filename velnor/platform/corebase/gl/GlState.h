@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+
+#include <velnor/platform/corebase/gl/GlHandle.h>
+
+/// The OpenGL state that all GPU operations share. Everything here needs a current context.
+namespace velnor::core::gl {
+
+/// Puts everything that decides what a draw call writes back to OpenGL's initial values: tests, culling,
+/// blending, masks, lighting, polygon and shade modes, line width, colour, texturing and program. Texture
+/// unit 0 is active afterwards, with the identity as its matrix, and the matrix mode is the model-view.
+///
+/// Every GPU operation begins with this and then switches on what it needs, so that no picture depends on
+/// what ran before it. Bindings, the viewport and the other matrices are left to the operation.
+void setDefaultDrawState();
+
+/// Sets the viewport, a projection in which the view reaches from (left, bottom) to (right, top), and the
+/// identity as model-view matrix, which is the matrix mode afterwards.
+void setFlatView(int width, int height, double left, double right, double bottom, double top);
+
+/// A rectangle by two opposite corners.
+struct Corners {
+    int x0, y0, x1, y1;
+};
+
+/// Draws one quad, with texture coordinates that run from corner to corner as its vertices do.
+void drawQuad(const Corners& vertices, const Corners& texCoords, double z = 0.0);
+
+/// A display list of what `draw` calls.
+DisplayList compileList(const std::function<void()>& draw);
+
+/// Restores groups of server state, given as for glPushAttrib, at the end of its scope.
+class AttribGuard {
+public:
+    explicit AttribGuard(unsigned int groups);
+    AttribGuard(const AttribGuard&) = delete;
+    AttribGuard& operator=(const AttribGuard&) = delete;
+    ~AttribGuard();
+};
+
+/// For its scope, pixels travel to and from client memory tightly packed, whatever the pixel-store state was.
+class PixelStoreGuard {
+public:
+    PixelStoreGuard();
+    PixelStoreGuard(const PixelStoreGuard&) = delete;
+    PixelStoreGuard& operator=(const PixelStoreGuard&) = delete;
+    ~PixelStoreGuard();
+};
+
+/// Selects a read buffer of the bound frame buffer for its scope; that frame buffer must be bound at its end.
+class ReadBufferGuard {
+public:
+    explicit ReadBufferGuard(GLenum buffer);
+    ReadBufferGuard(const ReadBufferGuard&) = delete;
+    ReadBufferGuard& operator=(const ReadBufferGuard&) = delete;
+    ~ReadBufferGuard();
+
+private:
+    GLint mSaved = 0;
+};
+
+}  // namespace velnor::core::gl
