@@ -1,0 +1,271 @@
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include <velnor/modelprojection/GLRenderer.h>
+#include <velnor/modelprojection/detail/RenderTargets.h>
+
+namespace velnor::modelprojection {
+
+using core::StateList;
+using cvprocess::GlFbo;
+using models::ModelList;
+
+namespace {
+
+constexpr GLenum kColourAttachment = GL_COLOR_ATTACHMENT0_EXT;
+constexpr GLenum kOutputAttachment = GL_COLOR_ATTACHMENT1_EXT;
+
+/// Faces without a material show OpenGL's initial one and no texture, not what an earlier draw left.
+void setDefaultMaterial() {
+    constexpr GLfloat kAmbient[] = {0.2f, 0.2f, 0.2f, 1.0f};
+    constexpr GLfloat kDiffuse[] = {0.8f, 0.8f, 0.8f, 1.0f};
+    constexpr GLfloat kBlack[] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glMaterialfv(GL_FRONT, GL_AMBIENT, kAmbient);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, kDiffuse);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, kBlack);
+    glMaterialfv(GL_FRONT, GL_EMISSION, kBlack);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+/// The part of the image that the screen boxes of all parts of all targets enclose.
+cv::Rect screenRegion(Warp& warp, const StateList& states, const ModelList& models, int cam,
+                      cv::Size imageSize) {
+    double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+    for (std::size_t k = 0; k < states.size(); ++k) {
+        const int parts = std::min(states[k]->pose()->mNumParts, models[k]->mShapeAppearance->mPartCount);
+        for (int part = 0; part < parts; ++part) {
+            double x, y, w, h;
+            warp.getScreenBoundingLimits(states[k], *models[k], x, y, w, h, cam, part);
+            if (!std::isfinite(x + y + w + h)) {
+                return {};
+            }
+            left = std::min(left, std::trunc(x));
+            top = std::min(top, std::trunc(y));
+            right = std::max(right, std::trunc(x) + std::trunc(w));
+            bottom = std::max(bottom, std::trunc(y) + std::trunc(h));
+        }
+    }
+    const auto clip = [](double position, int size) {
+        return static_cast<int>(std::clamp<double>(position, 0, size));
+    };
+    const cv::Point corner(clip(left, imageSize.width), clip(top, imageSize.height));
+    return {corner.x, corner.y, clip(right, imageSize.width) - corner.x,
+            clip(bottom, imageSize.height) - corner.y};
+}
+
+}  // namespace
+
+GLRenderer::GLRenderer(Warp* warp, GLScene* scene) : mWarp(warp), mScene(scene) {
+    using Four = std::vector<float>;
+    addParameter<int>(RENDER_WIDTH, scene->getParameter<int>(GLScene::WINDOW_WIDTH));
+    addParameter<int>(RENDER_HEIGHT, scene->getParameter<int>(GLScene::WINDOW_HEIGHT));
+    addParameter<Four>(BACKGROUND_COLOUR, {0.0f, 0.0f, 0.0f, 0.0f});
+    addParameter<Four>(FOREGROUND_COLOUR, {1.0f, 1.0f, 1.0f, 1.0f});
+    addParameter<Four>(GLOBAL_AMBIENT, {0.5f, 0.5f, 0.5f, 1.5f});
+    addParameter<Four>(LIGHT_POSITION, {0.0f, 1.0f, 1.0f, 0.0f});
+    addParameter<Four>(LIGHT_AMBIENT, {0.2f, 0.2f, 0.2f, 1.0f});
+    addParameter<Four>(LIGHT_DIFFUSE, {0.8f, 0.8f, 0.8f, 1.0f});
+    addParameter<Four>(LIGHT_SPECULAR, {0.5f, 0.5f, 0.5f, 1.0f});
+}
+
+void GLRenderer::setupFBO() {
+    const int width = getParameter<int>(RENDER_WIDTH);
+    const int height = getParameter<int>(RENDER_HEIGHT);
+    mFlipV.reset();
+    mFbo = mScene->gpuStdShaders().borrowGlFbo(0);
+    mColorTexture = std::make_unique<TextureGpu>(width, height, GL_UNSIGNED_BYTE, GL_RGB, GL_RGB8,
+                                                 GL_TEXTURE_RECTANGLE_ARB);
+    mOutputTexture.reset(mColorTexture->clone());
+    mFbo->bind();
+    detail::attach(*mFbo, *mColorTexture, kColourAttachment);
+    detail::attach(*mFbo, *mOutputTexture, kOutputAttachment);
+    mDepthBuffer = detail::attachDepthBuffer(*mFbo, width, height);
+    mFlipV = std::make_unique<cvprocess::FlipV>();
+    mFlipV->prepareExecution(*mColorTexture, *mOutputTexture);
+}
+
+void GLRenderer::setGlLightingParameters() {
+    const std::vector<float> position = fourValues(LIGHT_POSITION);
+    glEnable(GL_LIGHT0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();  // the position is in the eye frame, so the light moves with the camera
+    glLightfv(GL_LIGHT0, GL_POSITION, position.data());
+    glPopMatrix();
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, fourValues(GLOBAL_AMBIENT).data());
+    glLightfv(GL_LIGHT0, GL_AMBIENT, fourValues(LIGHT_AMBIENT).data());
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, fourValues(LIGHT_DIFFUSE).data());
+    glLightfv(GL_LIGHT0, GL_SPECULAR, fourValues(LIGHT_SPECULAR).data());
+}
+
+void GLRenderer::drawObjects(const StateList& states, const ModelList& models, int cam,
+                             std::vector<int>& links, DrawMode drawMode, HiddenMode hiddenMode,
+                             DrawBuffer drawBuffer, TextureGpu* background, TextureGpu* output) {
+    if (output && drawBuffer != DRAW_TO_FBO) {
+        throw ModelProjectionException(
+            "ERROR: an output texture can be used for rendering, only when the FBO is enabled!");
+    }
+    mScene->requireDrawable(states, models, links);
+
+    std::optional<GlFbo::Binding> offScreen;
+    if (drawBuffer == DRAW_TO_WINDOW) {
+        GlFbo::disable();
+        glDrawBuffer(GL_BACK);
+    } else if (drawBuffer == DRAW_TO_FBO) {
+        if (!mFlipV) {
+            setupFBO();
+        }
+        offScreen.emplace(*mFbo);
+        glDrawBuffer(kColourAttachment);
+        mFlipV->prepareExecution(*mColorTexture, output ? *output : *mOutputTexture);
+    }
+
+    core::gl::setDefaultDrawState();
+    clear();
+    if (background) {
+        drawBackground(*background);
+    }
+
+    mScene->setOpenGlProjection(states, models, mWarp->sensor(cam), cam, links);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_DEPTH_TEST);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    const RenderLists render = [&](GLScene::RENDER_MODE mode) {
+        setDefaultMaterial();
+        mScene->renderScene(states, models, mode, cam, links, nullptr);
+    };
+    if (hiddenMode == HIDDEN_REMOVED) {
+        hideBehindFaces(render);
+    }
+    drawTargets(drawMode, render);
+
+    if (offScreen) {
+        const core::gl::AttribGuard asDrawn(GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT | GL_LINE_BIT |
+                                            GL_POLYGON_BIT);
+        mFlipV->execute();
+    }
+}
+
+void GLRenderer::drawObjectsIntoImage(const StateList& states, const ModelList& models, int cam,
+                                      std::vector<int>& links, core::cvdata::Image& image, DrawMode drawMode,
+                                      HiddenMode hiddenMode, TextureGpu* background, bool roiOnly) {
+    drawObjects(states, models, cam, links, drawMode, hiddenMode, DRAW_TO_FBO, background, nullptr);
+
+    const GlFbo::Binding binding(*mFbo);
+    const core::gl::ReadBufferGuard readBuffer(kOutputAttachment);
+    if (roiOnly) {
+        const cv::Rect region = screenRegion(*mWarp, states, models, cam, {image.width(), image.height()});
+        mOutputTexture->downloadRegion(image, region.x, region.y, region.width, region.height);
+    } else {
+        mOutputTexture->download(image);
+    }
+}
+
+std::vector<float> GLRenderer::fourValues(Parameter id) const {
+    auto values = getParameter<std::vector<float>>(id);
+    if (values.size() < 4) {
+        throw ModelProjectionException("ERROR: a colour or a light position needs four values!");
+    }
+    return values;
+}
+
+void GLRenderer::clear() const {
+    const std::vector<float> colour = fourValues(BACKGROUND_COLOUR);
+    glClearColor(colour[0], colour[1], colour[2], colour[3]);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GLRenderer::drawBackground(const TextureGpu& background) const {
+    core::gl::setFlatView(getParameter<int>(RENDER_WIDTH), getParameter<int>(RENDER_HEIGHT), -1, 1, -1, 1);
+    detail::bindToUnit(0, background);
+    glEnable(background.getTexTargetType());
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    // The depth test is still off, so the quad leaves the depth buffer clear.
+    core::gl::drawQuad({-1, -1, 1, 1}, {0, background.height(), background.width(), 0}, -0.5);
+    glDisable(GL_BLEND);
+    glDisable(background.getTexTargetType());
+}
+
+void GLRenderer::hideBehindFaces(const RenderLists& render) const {
+    glColor4fv(fourValues(BACKGROUND_COLOUR).data());
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 1.0f);  // pushed back, so that the points and edges of a visible face still pass
+    render(GLScene::RENDER_FACES_MATERIAL);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glFinish();
+}
+
+void GLRenderer::drawTargets(DrawMode mode, const RenderLists& render) {
+    const auto drawInForeground = [&](GLenum polygonMode, GLScene::RENDER_MODE lists) {
+        glColor4fv(fourValues(FOREGROUND_COLOUR).data());
+        glPolygonMode(GL_FRONT_AND_BACK, polygonMode);
+        render(lists);
+    };
+    const auto drawTextured = [&] {
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);  // unlit, the colour tints the texture
+        glEnable(GL_CULL_FACE);
+        glEnable(GL_TEXTURE_2D);
+        render(GLScene::RENDER_TEXTURED);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_CULL_FACE);
+    };
+
+    if (mode == DRAW_FACES_LIT || mode == DRAW_TEXTURED_LIT) {
+        setGlLightingParameters();
+        glEnable(GL_LIGHTING);
+    }
+    switch (mode) {
+        case DRAW_POINTS:
+            drawInForeground(GL_POINT, GLScene::RENDER_POINTS);
+            break;
+        case DRAW_EDGES:
+            drawInForeground(GL_LINE, GLScene::RENDER_EDGES);
+            break;
+        case DRAW_FACES_FLAT:
+            drawInForeground(GL_FILL, GLScene::RENDER_FACES_MATERIAL);
+            break;
+        case DRAW_FACES_LIT:
+            render(GLScene::RENDER_FACES_MATERIAL);
+            break;
+        case DRAW_TEXTURED_LIT:
+        case DRAW_TEXTURED:
+            drawTextured();
+            break;
+        case DRAW_OUTLINE:
+            drawOutline(render);
+            break;
+        default:
+            break;
+    }
+    glDisable(GL_LIGHTING);
+}
+
+void GLRenderer::drawOutline(const RenderLists& render) const {
+    // The front faces fill the depth buffer in the background colour ...
+    clear();
+    glEnable(GL_CULL_FACE);
+    glDepthFunc(GL_LESS);
+    glColor4fv(fourValues(BACKGROUND_COLOUR).data());
+    render(GLScene::RENDER_FACES_MATERIAL);
+
+    // ... so that of the back faces' wide edges only what sticks out beyond them is seen.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4fv(fourValues(FOREGROUND_COLOUR).data());
+    glLineWidth(3.0f);
+    glDepthFunc(GL_LEQUAL);
+    glPolygonMode(GL_BACK, GL_LINE);
+    glCullFace(GL_FRONT);
+    render(GLScene::RENDER_FACES_MATERIAL);
+
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+}
+
+}  // namespace velnor::modelprojection

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <velnor/core/util/ParameterContainer.h>
+#include <velnor/cvprocess/gpuStdShaders/FlipV.h>
+#include <velnor/modelprojection/GLScene.h>
+
+namespace velnor::modelprojection {
+
+/// Draws posed models as a camera sees them, into the window, a texture or an image.
+///
+/// The off-screen buffers have the render size, which should be the camera's; use one renderer per camera
+/// size. States, models and links are as for GLScene, whose exceptions pass through. Drawing and the
+/// destructor need the scene's context.
+///
+/// A draw does not depend on the OpenGL state before it. It leaves the depth test on, with GL_LEQUAL, and
+/// after an off-screen draw the window's frame buffer is bound.
+class GLRenderer : public core::util::ParameterContainer {
+public:
+    using TextureGpu = core::cvdata::TextureGpu;
+
+    /// The online parameters are a std::vector<float> of four: red, green, blue and alpha from 0 to 1, or a
+    /// position. Fewer values throw ModelProjectionException when they are used.
+    enum Parameter : unsigned int {
+        RENDER_WIDTH = 0,            ///< int, the scene's WINDOW_WIDTH; sizes the buffers in setupFBO()
+        RENDER_HEIGHT = 1,           ///< int, the scene's WINDOW_HEIGHT
+        BACKGROUND_COLOUR = ONLINE,  ///< (0, 0, 0, 0)
+        FOREGROUND_COLOUR,           ///< (1, 1, 1, 1): points, edges, flat faces and outlines
+        GLOBAL_AMBIENT,              ///< (0.5, 0.5, 0.5, 1.5)
+        LIGHT_POSITION,              ///< (0, 1, 1, 0) in OpenGL's eye frame: from above and behind the camera
+        LIGHT_AMBIENT,               ///< (0.2, 0.2, 0.2, 1)
+        LIGHT_DIFFUSE,               ///< (0.8, 0.8, 0.8, 1)
+        LIGHT_SPECULAR               ///< (0.5, 0.5, 0.5, 1)
+    };
+
+    enum DrawMode : int {
+        DRAW_NOTHING,
+        DRAW_POINTS,
+        DRAW_EDGES,
+        DRAW_FACES_FLAT,    ///< in the foreground colour: a mask
+        DRAW_FACES_LIT,     ///< with the materials' colours
+        DRAW_TEXTURED_LIT,  ///< front faces only
+        DRAW_TEXTURED,      ///< front faces only
+        DRAW_OUTLINE        ///< the silhouette of closed models, on the background colour alone
+    };
+
+    enum HiddenMode : int {
+        HIDDEN_SHOWN,
+        HIDDEN_REMOVED  ///< the faces are first filled with the background colour, and hide what is behind
+                        ///< them
+    };
+
+    /// Any other value draws into whatever frame buffer is bound.
+    enum DrawBuffer : int {
+        DRAW_TO_WINDOW,  ///< the back buffer
+        DRAW_TO_FBO      ///< off-screen, and from there into a texture whose row 0 is the top row
+    };
+
+    /// Neither argument is owned. Makes no OpenGL call.
+    GLRenderer(Warp* warp, GLScene* scene);
+
+    void init() override { clearParameterStatus(); }
+
+    /// Creates the off-screen buffers in the present render size, in place of any earlier ones. The first
+    /// off-screen draw calls it.
+    void setupFBO();
+    /// Loads light 0 and the global ambient light from the parameters.
+    void setGlLightingParameters();
+
+    /// `background` is null, or a rectangle texture that is shown behind the targets with its row 0 on top.
+    /// `output` is null, or a rectangle texture that receives the result; that needs DRAW_TO_FBO.
+    void drawObjects(const core::StateList& states, const models::ModelList& models, int cam,
+                     std::vector<int>& links, DrawMode drawMode, HiddenMode hiddenMode, DrawBuffer drawBuffer,
+                     TextureGpu* background, TextureGpu* output);
+
+    /// Draws off-screen and reads the result into `image`, in that image's layout. An image that does not
+    /// have the render size throws core::Exception.
+    ///
+    /// With `roiOnly` just the screen box around all parts of all targets is read, as far as it lies in the
+    /// image, and the other pixels stay. Without targets, or if the box is not finite, nothing is read.
+    void drawObjectsIntoImage(const core::StateList& states, const models::ModelList& models, int cam,
+                              std::vector<int>& links, core::cvdata::Image& image, DrawMode drawMode,
+                              HiddenMode hiddenMode, TextureGpu* background, bool roiOnly);
+
+private:
+    /// Calls one kind of display list for all the targets of a draw.
+    using RenderLists = std::function<void(GLScene::RENDER_MODE)>;
+
+    std::vector<float> fourValues(Parameter id) const;
+    void clear() const;
+    void drawBackground(const TextureGpu& background) const;
+    void hideBehindFaces(const RenderLists& render) const;
+    void drawTargets(DrawMode mode, const RenderLists& render);
+    void drawOutline(const RenderLists& render) const;
+
+    Warp* mWarp;
+    GLScene* mScene;
+    cvprocess::GpuStdShaders::BorrowedFbo mFbo;
+    core::gl::RenderBuffer mDepthBuffer;
+    std::unique_ptr<TextureGpu> mColorTexture;   ///< the drawing, bottom row first
+    std::unique_ptr<TextureGpu> mOutputTexture;  ///< the same, top row first
+    std::unique_ptr<cvprocess::FlipV> mFlipV;    ///< null until the buffers are complete
+};
+
+}  // namespace velnor::modelprojection

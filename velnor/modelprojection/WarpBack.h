@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <velnor/modelprojection/GLScene.h>
+
+namespace velnor::modelprojection {
+
+/// A camera model that can also go from pixels back to the surfaces that are seen there, on the GPU.
+///
+/// It sees the targets as GLScene draws them. Back-projecting and the destructor need the scene's context.
+class WarpBack : public Warp {
+public:
+    /// Both arguments are kept by address. Makes no OpenGL call.
+    WarpBack(std::vector<input::ImageSensor*>& sensors, GLScene& scene);
+    ~WarpBack() override;
+
+    /// Builds the programs, and the buffers for the camera's image size unless they have that size.
+    /// backWarpPoints() calls it.
+    void initBackProjBuffers(int cam);
+
+    /// Finds what is seen at some pixels.
+    ///
+    /// A hit lies on the ray through its query point, at the depth of the surface in the nearest pixel. A
+    /// point on the background, outside the image or on a face that is marked as excluded is a miss.
+    ///
+    /// Lists of the wrong length, more points than the image has pixels, more than 255 states and a shape
+    /// with more than 65,536 faces throw ModelProjectionException.
+    ///
+    /// @param states       warpUpdate() must have run on them
+    /// @param models       one per state
+    /// @param stateIds     one per state: the id under which it is reported
+    /// @param queryPoints  pixels, x right and y down
+    /// @param outPoints    one per query point; a hit is written to it, in the frame of its part
+    /// @param outNormals   one per query point; the normal of the face hit is written to it, in the same
+    /// frame
+    /// @param targetIds    one per query point. On entry the id that is wanted there, or negative for any; on
+    ///                     return the id that was hit, or -1 for a miss or another id.
+    /// @param linkIds      one per query point; receives the part that was hit, or -1
+    /// @param cam          the camera
+    void backWarpPoints(const core::StateList& states, const models::ModelList& models,
+                        const std::vector<int>& stateIds, std::vector<math::Vector2*>& queryPoints,
+                        std::vector<math::Vector4*>& outPoints, std::vector<math::Vector4*>& outNormals,
+                        std::vector<int>& targetIds, std::vector<int>& linkIds, int cam);
+
+private:
+    struct Buffers;
+    struct Pick;
+
+    void drawPickingCodes(const core::StateList& states, const models::ModelList& models, int cam);
+    void gather(const std::vector<math::Vector2*>& queryPoints);
+    std::vector<Pick> readPicks(int count) const;
+
+    GLScene* mScene;
+    std::unique_ptr<Buffers> mBuffers;
+    GLuint mTargetEncoder = 0;  ///< the programs belong to the scene
+    GLuint mReadColorPixels = 0;
+};
+
+}  // namespace velnor::modelprojection

@@ -1,0 +1,34 @@
+#include <GL/glew.h>
+
+#include <velnor/modelprojection/detail/RenderTargets.h>
+
+namespace velnor::modelprojection::detail {
+
+using core::cvdata::TextureGpu;
+
+void attach(cvprocess::GlFbo& fbo, const TextureGpu& texture, GLenum attachment) {
+    fbo.unattach(attachment);  // it may hold a deleted texture that had the same id
+    fbo.attachTexture(texture.getTexTargetType(), texture.getTexId(), attachment, 0, 0);
+}
+
+core::gl::RenderBuffer attachDepthBuffer(cvprocess::GlFbo& fbo, int width, int height) {
+    auto buffer = core::gl::RenderBuffer::create();
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, buffer.id());
+    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT, width, height);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
+    fbo.attachRenderBuffer(buffer.id(), GL_DEPTH_ATTACHMENT_EXT);
+    return buffer;
+}
+
+std::unique_ptr<TextureGpu> makeDepthTexture(int width, int height) {
+    // A new depth texture compares nothing and is read as a luminance.
+    return std::make_unique<TextureGpu>(width, height, GL_FLOAT, GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT24,
+                                        GL_TEXTURE_2D);
+}
+
+void bindToUnit(int unit, const TextureGpu& texture) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(texture.getTexTargetType(), texture.getTexId());
+}
+
+}  // namespace velnor::modelprojection::detail
