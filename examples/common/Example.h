@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <opencv2/core/mat.hpp>
+
+namespace velnor::examples {
+
+/// What all examples share: the option -out, result lines, pictures and the exit code.
+class Example {
+public:
+    Example(int argc, char** argv, const std::string& description);
+
+    /// Runs `work` and reports how long it took.
+    template <typename Work>
+    void time(const std::string& what, Work work) const {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        reportTime(what, std::chrono::steady_clock::now() - start);
+    }
+
+    /// Reports a recovered value beside the truth; the example fails if they differ by more than `tolerance`.
+    void compare(const std::string& what, double recovered, double truth, double tolerance);
+    /// Reports an error; the example fails if it is above `limit`.
+    void limit(const std::string& what, double error, double limit);
+    /// Writes a blue-green-red or grey picture into the output folder.
+    void save(const std::string& fileName, const cv::Mat& picture);
+
+    int exitCode() const { return mFailed ? 1 : 0; }
+
+private:
+    static void reportTime(const std::string& what, std::chrono::duration<double, std::milli> elapsed);
+    void report(const std::string& line, bool good);
+
+    std::string mOutputDir;
+    bool mFailed = false;
+};
+
+/// Labelled 8-bit pictures of one size, blue-green-red or grey, laid out in a grid.
+cv::Mat contactSheet(const std::vector<std::pair<std::string, cv::Mat>>& pictures, int columns);
+
+}  // namespace velnor::examples
