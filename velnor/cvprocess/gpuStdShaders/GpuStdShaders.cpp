@@ -187,6 +187,10 @@ GLint GpuStdShaders::uniformLocation(const std::string& name) const {
     return glGetUniformLocation(mProgObj, name.c_str());
 }
 
+std::string GpuStdShaders::define(const std::string& name, int value) {
+    return "#define " + name + " " + std::to_string(value) + "\n";
+}
+
 void GpuStdShaders::compileDisplayList(const std::function<void()>& draw) {
     mDisplayList = core::gl::compileList(draw);
     mDisplayListValid = true;

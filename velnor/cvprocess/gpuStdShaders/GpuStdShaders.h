@@ -81,6 +81,8 @@ protected:
     void buildProgram(const std::string& key, const std::vector<GlShaderMgr::Stage>& stages,
                       const char* fragmentOutput);
     GLint uniformLocation(const std::string& name) const;
+    /// A line of GLSL that defines a macro, for programs whose text depends on the filter's options.
+    static std::string define(const std::string& name, int value);
 
     /// Makes what `draw` calls the filter's geometry, until the regions or the texture sizes change.
     void compileDisplayList(const std::function<void()>& draw);
