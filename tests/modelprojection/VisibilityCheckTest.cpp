@@ -1,0 +1,403 @@
+// The visibility check's protocol, options and errors. ContourSamplingTest.cpp judges the samples themselves.
+
+#include <cstdlib>
+
+#include <velnor/modelprojection/VisibilityCheck.h>
+#include <velnor/platform/corebase/Pose2d.h>
+#include <velnor/platform/corebase/RigidPose3d.h>
+
+#include "common/Context.h"
+#include "support/Capture.h"
+#include "support/GlTest.h"
+#include "support/TempDir.h"
+
+namespace velnor::tests {
+namespace {
+
+using core::cvdata::RigidPose3d;
+using core::cvdata::VisContourSamplePts;
+using examples::Stage;
+using modelprojection::GLRenderer;
+using modelprojection::ModelProjectionException;
+using modelprojection::VisibilityCheck;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+/// A visibility check of one stage.
+struct Check : VisibilityCheck {
+    explicit Check(Stage& stage, int cam = 0)
+        : VisibilityCheck(stage.models, &stage.warp, &stage.scene, cam), stage(stage) {}
+
+    void sample() { sampleVisContourPoints(stage.states, stage.stateModels); }
+
+    /// Samples whatever the flags say, and returns the first target's list.
+    const VisContourSamplePts& resample() {
+        for (const auto& list : sampleLists()) {
+            list->mUpToDate = false;
+        }
+        sample();
+        return *sampleLists().front();
+    }
+
+    /// The sampled pixels of all targets.
+    std::vector<cv::Vec2d> pixels() const {
+        std::vector<cv::Vec2d> result;
+        for (const auto& list : sampleLists()) {
+            for (const auto& edge : list->mEdges) {
+                for (const auto* point : edge.points) {
+                    result.emplace_back(point->screenPoint.data());
+                }
+            }
+        }
+        return result;
+    }
+
+    Stage& stage;
+};
+
+/// A cube that shows three faces, and so nine edges of which six are its outline.
+class Visibility : public GlTest {
+protected:
+    Visibility() { stage.place(cube, {10, -5, 400, 25, 35, 8}); }
+
+    std::vector<cv::Vec2d> pixelsOfAFreshCheck() {
+        Check check(stage);
+        check.init();
+        check.sample();
+        return check.pixels();
+    }
+
+    Stage stage{{{640, 480, 600.0}, {321, 243, 300.0}}};
+    models::ObjModel* cube = stage.addModel(examples::cube(100), RigidPose3d());
+};
+
+TEST_F(Visibility, TheFlagsAndTheNumberOfStatesDecideWhetherToSample) {
+    Check check(stage);
+    check.init();
+    check.sample();
+    const std::vector<cv::Vec2d> first = check.pixels();
+    ASSERT_FALSE(first.empty());
+
+    stage.states[0]->pose()->setPositionX(-80);
+    stage.warp.warpUpdate(stage.states, -1);
+    check.sample();
+    EXPECT_EQ(check.pixels(), first);
+
+    stage.place(cube, {120, 0, 500, 0, 40, 0});
+    check.sample();
+    EXPECT_EQ(check.sampleLists().size(), 2u);
+    EXPECT_EQ(check.pixels(), pixelsOfAFreshCheck());
+
+    stage.removeTargets();
+    stage.place(cube, {10, -5, 400, 25, 35, 8});
+    check.sample();
+    EXPECT_EQ(check.pixels(), first);
+
+    stage.removeTargets();
+    check.sample();
+    EXPECT_THAT(check.sampleLists(), IsEmpty());
+}
+
+TEST_F(Visibility, ASamplingDependsNeitherOnEarlierOnesNorOnTheOpenGlState) {
+    models::ObjModel* step =
+        stage.addModel(examples::step(100), RigidPose3d());  // has edges that are never drawn
+    Check check(stage);
+    check.init();
+    for (models::ObjModel* first : {cube, step, cube, step}) {
+        stage.removeTargets();
+        stage.place(first, {-80, 0, 400, 25, 35, 8});
+        stage.place(first == cube ? step : cube, {80, 0, 400, -30, 20, 50});
+        const std::vector<cv::Vec2d> expected = pixelsOfAFreshCheck();
+        spoilGlState();
+        check.resample();
+        EXPECT_EQ(check.pixels(), expected);
+        EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING_EXT), 0);
+        EXPECT_EQ(glInteger(GL_CURRENT_PROGRAM), 0);
+    }
+}
+
+TEST_F(Visibility, SamplesCarryTheProjectionAndJacobianOfTheirCamera) {
+    stage.cameras[1].setSensorPosition(math::Transform::rigid({-60, 0, 20}, {0, 10, 5}));
+    stage.warp.warpUpdate(stage.states, -1);
+    Check check(stage, 1);
+    check.init();
+    EXPECT_THAT(check.resample().mEdges.at(0).points.at(0)->jacobian, IsEmpty());
+
+    check.setParameter<bool>(VisibilityCheck::COMPUTE_JACOBIANS, true);
+    for (const auto& edge : check.resample().mEdges) {
+        for (const auto* point : edge.points) {
+            math::Vector2 pixel;
+            std::vector<math::Vector2> jacobian;
+            stage.warp.warpPoint(*stage.states[0]->pose(), point->modelPoint, pixel, &jacobian, 1, 0);
+            ASSERT_EQ(point->jacobian.size(), 6u);
+            EXPECT_EQ(cv::Vec2d(point->screenPoint.data()), cv::Vec2d(pixel.data()));
+            for (int k = 0; k < 6; ++k) {
+                EXPECT_EQ(cv::Vec2d(point->jacobian[k].data()), cv::Vec2d(jacobian[k].data()));
+            }
+        }
+    }
+}
+
+TEST_F(Visibility, PlainAndSilhouetteOnlyChecksShareOneScene) {
+    Check plain(stage);
+    Check outline(stage);
+    outline.setParameter<bool>(VisibilityCheck::SILHOUETTE_EDGES_ONLY, true);
+    plain.init();
+    outline.init();
+    EXPECT_EQ(plain.resample().mEdges.size(), 9u);
+    const VisContourSamplePts& samples = outline.resample();
+    EXPECT_EQ(samples.mEdges.size(), 6u);
+    EXPECT_GE(samples.mNofValidPoints, 140);
+}
+
+TEST_F(Visibility, SilhouetteOnlyLeavesOutASilhouetteInFrontOfItsOwnTarget) {
+    stage.removeTargets();
+    const examples::Mesh knobOnPlate =
+        examples::withPart(examples::box(200, 200, 10), examples::cube(40), {0, 0, -60});
+    stage.place(stage.addModel(knobOnPlate, RigidPose3d(2)), {0, 0, 500, 15, 20, 0});
+    Check check(stage);
+    check.setParameter<bool>(VisibilityCheck::SILHOUETTE_EDGES_ONLY, true);
+    check.init();
+    const auto& edges = check.resample().mEdges;
+    EXPECT_EQ(edges.size(), 6u);
+    EXPECT_THAT(edges, testing::Each(testing::Field(&VisContourSamplePts::Edge::link, 0)));
+}
+
+TEST_F(Visibility, TheAnglesDecideWhichEdgesAreCreases) {
+    stage.removeTargets();
+    stage.place(stage.addModel(examples::step(100), RigidPose3d()), {0, -8, 400, 25, 35, 8});
+    Check check(stage);
+    check.init();
+    const auto hasEdgeAlongZ = [&](double x, double y) {
+        const auto& edges = check.resample().mEdges;
+        return std::any_of(edges.begin(), edges.end(), [&](const auto& e) {
+            return e.start[0] == x && e.end[0] == x && e.start[1] == y && e.end[1] == y;
+        });
+    };
+    // Both faces of these two edges are seen, and meet at a right angle.
+    for (const float ridgeDeg : {89.0f, 91.0f}) {
+        for (const float valleyDeg : {89.0f, 91.0f}) {
+            check.setParameter<float>(VisibilityCheck::RIDGE_ANGLE, ridgeDeg);
+            check.setParameter<float>(VisibilityCheck::VALLEY_ANGLE, valleyDeg);
+            EXPECT_EQ(hasEdgeAlongZ(50, 0), ridgeDeg > 90);
+            EXPECT_EQ(hasEdgeAlongZ(0, 0), valleyDeg > 90);
+        }
+    }
+}
+
+TEST_F(Visibility, TheSearchDropsTheFartherOfTwoCloseParallelEdges) {
+    stage.removeTargets();
+    // The plate's top face is about five pixels high, between a near and a far edge along x.
+    stage.place(stage.addModel(examples::box(200, 100, 12), RigidPose3d()), {0, 0, 400, 25, 0, 0});
+    Check check(stage);
+    check.init();
+    const auto samplesOnTopEdge = [&](unsigned int searchPixels, double z) {
+        check.setParameter<unsigned int>(VisibilityCheck::EDGE_SEARCH_INTERVAL, searchPixels);
+        for (const auto& e : check.resample().mEdges) {
+            if (e.start[1] == -50 && e.end[1] == -50 && e.start[2] == z && e.end[2] == z) {
+                return e.points.size();
+            }
+        }
+        return std::size_t{0};
+    };
+    const std::size_t near = samplesOnTopEdge(0, -6);
+    const std::size_t far = samplesOnTopEdge(0, 6);
+    ASSERT_GT(far, 20u);
+    EXPECT_EQ(samplesOnTopEdge(3, 6), far);
+    EXPECT_EQ(samplesOnTopEdge(9, 6), 0u);
+    EXPECT_EQ(samplesOnTopEdge(9, -6), near);
+}
+
+TEST_F(Visibility, OfTwoCloseParallelEdgesAtOneDepthTheLaterIsDropped) {
+    stage.removeTargets();
+    stage.place(stage.addModel(examples::sheet(300, 6), core::cvdata::Pose2d()), {0, 0, 0, 0, 0});
+    Check check(stage);
+    check.setParameter<unsigned int>(VisibilityCheck::EDGE_SEARCH_INTERVAL, 9);
+    check.init();
+    check.sample();
+    const auto samplesInRow = [&](double y) {
+        const std::vector<cv::Vec2d> pixels = check.pixels();
+        return std::count_if(pixels.begin(), pixels.end(), [&](const cv::Vec2d& p) { return p[1] == y; });
+    };
+    EXPECT_GT(samplesInRow(243), 50);  // the sheet's first edge
+    EXPECT_LE(samplesInRow(237), 2);   // at the corners a short edge covers the first one
+}
+
+TEST_F(Visibility, WarpScreenFollowsANewPoseOnlyWhenAsked) {
+    Check check(stage);
+    check.init();
+    check.sample();
+    VisContourSamplePts& list = *check.sampleLists()[0];
+    const std::vector<cv::Vec2d> sampled = check.pixels();
+    const auto moved = examples::posedState(*cube, stage.warp, {30, 10, 450, 30, 25, 20});
+    check.warpScreen(moved, 0);
+    EXPECT_EQ(check.pixels(), sampled);
+
+    list.mUpToDate = false;
+    check.warpScreen(moved, 0);
+    EXPECT_TRUE(list.mUpToDate);
+    const auto project = [&](const math::Vector4& point) {
+        return cv::Vec2d(
+            stage.cameras[0].perspectiveProjection(moved->pose()->mPartTransforms[0] * point).data());
+    };
+    for (const auto& edge : list.mEdges) {
+        const cv::Vec2d along = cv::normalize(project(edge.end) - project(edge.start));
+        EXPECT_LT(cv::norm(cv::Vec2d(edge.normal.data()) - cv::Vec2d(-along[1], along[0])), 1e-9);
+        for (const auto* point : edge.points) {
+            EXPECT_LT(cv::norm(cv::Vec2d(point->screenPoint.data()) - project(point->modelPoint)), 1e-9);
+        }
+    }
+
+    VisContourSamplePts::Edge& endOn = list.mEdges[0];
+    const cv::Vec2d normal(endOn.normal.data());
+    endOn.end = endOn.start;
+    list.mUpToDate = false;
+    check.warpScreen(moved, 0);
+    EXPECT_EQ(cv::Vec2d(endOn.normal.data()), normal);
+
+    EXPECT_THROW_MESSAGE(check.warpScreen(moved, 1), ModelProjectionException,
+                         "ERROR: Too high index for the sampled feature vector!");
+    EXPECT_THROW(check.warpScreen(moved, -1), ModelProjectionException);
+}
+
+TEST_F(Visibility, TheNumberOfSamplesMayChangeAfterInit) {
+    Check check(stage);
+    check.setParameter<int>(VisibilityCheck::MAX_SAMPLE_POINTS, 1);
+    check.init();
+    for (const int count : {500, 40, 640}) {
+        check.setParameter<int>(VisibilityCheck::MAX_SAMPLE_POINTS, count);
+        const VisContourSamplePts& list = check.resample();
+        EXPECT_EQ(static_cast<int>(list.mPoints.size()), count);
+        EXPECT_GE(list.mNofValidPoints, 0.7 * count);
+    }
+}
+
+TEST_F(Visibility, WhatDoesNotFitThrowsBeforeAnyChange) {
+    Stage tiny({{24, 16, 30.0}});
+    models::ObjModel* known = tiny.addModel(examples::cube(100), RigidPose3d());
+    models::ObjModel* fine = tiny.addModel(examples::sphere(50, 16, 16), RigidPose3d());
+    Check check(tiny);
+    models::ObjModel* unseen = tiny.addModel(examples::cube(100), RigidPose3d());
+    const auto sample = [&](models::ObjModel* model, int targets, int samples) {
+        tiny.removeTargets();
+        while (targets-- > 0) {
+            tiny.place(model, {0, 0, 400, 25, 35, 8});
+        }
+        check.setParameter<int>(VisibilityCheck::MAX_SAMPLE_POINTS, samples);
+        check.sample();
+    };
+    EXPECT_THROW_MESSAGE(sample(known, 1, 10), ModelProjectionException, HasSubstr("not been initialised"));
+    check.init();
+    sample(known, 16, 24);
+    const std::vector<cv::Vec2d> before = check.pixels();
+    ASSERT_FALSE(before.empty());
+
+    const std::tuple<models::ObjModel*, int, int, const char*> cases[] = {
+        {known, 200, 10, "ERROR: too many states for contour sampling!"},
+        {known, 17, 10, "more states than image rows"},
+        {known, 1, 25, "number of sample points"},
+        {known, 1, 0, "number of sample points"},
+        {fine, 1, 10, "too many edges"},
+        {unseen, 1, 10, "shape 2"}};
+    for (const auto& c : cases) {
+        EXPECT_THROW_MESSAGE(sample(std::get<0>(c), std::get<1>(c), std::get<2>(c)), ModelProjectionException,
+                             HasSubstr(std::get<3>(c)));
+        EXPECT_EQ(check.pixels(), before);
+        EXPECT_TRUE(check.sampleLists().at(15)->mUpToDate);
+        EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING_EXT), 0);
+    }
+
+    VisibilityCheck::SampleLists lists;
+    EXPECT_THROW_MESSAGE(check.copyContourPointDataToCpu(tiny.states, tiny.stateModels, lists),
+                         ModelProjectionException,
+                         "ERROR: state and feature vectors must have the same size!");
+    EXPECT_THROW_MESSAGE(check.copyContourPointDataToCpu({}, tiny.stateModels, lists),
+                         ModelProjectionException,
+                         "ERROR: state and object model vectors must have the same size!");
+}
+
+TEST_F(Visibility, TheInstalledShaderFilesGiveTheSameSamples) {
+    const TempDir folder;
+    std::filesystem::copy(VELNOR_SHADER_DIR, ".");
+    for (const bool silhouetteOnly : {false, true}) {
+        std::vector<cv::Vec2d> pixels[2];
+        for (const bool fromFiles : {false, true}) {
+            Stage own;  // with a registry that has no programs yet
+            own.place(own.addModel(examples::step(100), RigidPose3d()), {0, -8, 400, 25, 35, 8});
+            Check check(own);
+            check.setParameter<bool>(VisibilityCheck::SHADERS_FROM_FILES, fromFiles);
+            check.setParameter<bool>(VisibilityCheck::SILHOUETTE_EDGES_ONLY, silhouetteOnly);
+            EXPECT_EQ(testing::Value(outputOf([&] { check.init(); }),
+                                     HasSubstr("Attached shader: featureEdgesStage5.frag")),
+                      fromFiles);
+            check.sample();
+            pixels[fromFiles] = check.pixels();
+        }
+        EXPECT_GT(pixels[0].size(), 140u);
+        EXPECT_EQ(pixels[0], pixels[1]);
+    }
+}
+
+TEST_F(Visibility, InitNamesAMissingFileOrAProgramThatDoesNotLinkAndCanBeRepeated) {
+    const TempDir folder;
+    std::filesystem::copy(VELNOR_SHADER_DIR, ".");
+    std::filesystem::remove("featureEdgesStage3.frag");
+    Check check(stage);
+    check.setParameter<bool>(VisibilityCheck::SHADERS_FROM_FILES, true);
+    EXPECT_THROW_MESSAGE(check.init(), ModelProjectionException, HasSubstr("featureEdgesStage3.frag"));
+    EXPECT_THROW(check.sample(), ModelProjectionException);
+
+    writeFile("featureEdgesStage3.frag", "void notMain() {}");
+    EXPECT_THROW_MESSAGE(check.init(), ModelProjectionException,
+                         HasSubstr("featureEdgesStage3.vert does not link"));
+
+    check.setParameter<bool>(VisibilityCheck::SHADERS_FROM_FILES, false);
+    check.init();
+    check.init();
+    EXPECT_EQ(check.resample().mEdges.size(), 9u);
+}
+
+TEST_F(Visibility, WithoutIntegerTexturesTheProcessEnds) {
+    setenv("MESA_EXTENSION_OVERRIDE", "-GL_EXT_texture_integer", 1);  // read when the child opens its context
+    Check check(stage);
+    EXPECT_EXIT(check.prepareSampleVisContourPointFBO(), testing::ExitedWithCode(255),
+                "ERROR: GL_EXT_texture_integer not available or GLEW >= 1.4.0 required!");
+    unsetenv("MESA_EXTENSION_OVERRIDE");
+}
+
+TEST_F(Visibility, TheDebugOutputShowsEdgesAndOtherTargetsInTheWindow) {
+    stage.place(cube, {160, 0, 500, 0, 0, 0});
+    Check check(stage);
+    check.init();
+    const auto& edge = check.resample().mEdges.at(0);
+    check.sampleContourDebugOutput();
+
+    const auto colourAt = [](double x, double y) {
+        cv::Vec4b rgba;
+        glReadBuffer(GL_BACK);
+        const core::gl::PixelStoreGuard pixelStore;
+        glReadPixels(static_cast<int>(x), 479 - static_cast<int>(y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                     rgba.val);
+        return cv::Vec3b(rgba.val);
+    };
+    EXPECT_EQ(colourAt(5, 5), cv::Vec3b(0, 0, 255));
+    EXPECT_EQ(colourAt(530, 240), cv::Vec3b(0, 255, 0));
+    const math::Vector2& middle = edge.points[edge.points.size() / 2]->screenPoint;
+    EXPECT_NEAR(colourAt(middle[0], middle[1])[0], 128, 20);
+}
+
+TEST_F(Visibility, PointQueryTellsTheCubesHiddenCorner) {
+    GLRenderer renderer(&stage.warp, &stage.scene);
+    renderer.drawObjects(stage.states, stage.stateModels, 0, stage.links, GLRenderer::DRAW_NOTHING,
+                         GLRenderer::HIDDEN_REMOVED, GLRenderer::DRAW_TO_WINDOW, nullptr, nullptr);
+    const auto& points = cube->mShapeAppearance->mPoints;
+    std::vector<bool> visible;
+    EXPECT_EQ(Check(stage).pointQuery(0, points, visible), 21);  // every corner is there once per face
+    ASSERT_EQ(visible.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(visible[i], cv::Vec3d(points[i]->mPosition.data()) != cv::Vec3d(-50, 50, 50));
+    }
+}
+
+}  // namespace
+}  // namespace velnor::tests

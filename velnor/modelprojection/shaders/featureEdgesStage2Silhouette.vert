@@ -1,0 +1,5 @@
+#include "contourCommon.glsl"
+
+const bool SILHOUETTE_ONLY = true;
+
+#include "drawEdges.glsl"
