@@ -1,6 +1,10 @@
 #include <cmath>
+#include <set>
 
+#include <velnor/core/Exception.h>
+#include <velnor/cvprocess/ColourDetector.h>
 #include <velnor/cvprocess/gpuStdShaders/ColorGMM.h>
+#include <velnor/cvprocess/gpuStdShaders/ColorGMM2.h>
 
 #include "support/Capture.h"
 #include "support/GlTest.h"
@@ -11,6 +15,8 @@ namespace {
 
 using core::cvdata::GM;
 using core::cvdata::TextureGpu;
+using cvprocess::ColorGMM2;
+using cvprocess::ColourDetector;
 using Model = core::cvdata::ColorGMM;
 
 /// Tilted Gaussians all over the colour plane, with weights that do not sum to 1.
@@ -55,6 +61,15 @@ struct AllPairs : RandomImage {
         }
     }
 };
+
+std::vector<Model*> pointersTo(std::vector<Model>& models) {
+    std::vector<Model*> pointers;
+    pointers.reserve(models.size());
+    for (Model& model : models) {
+        pointers.push_back(&model);
+    }
+    return pointers;
+}
 
 class GpuClassifier : public GlTest {
 protected:
@@ -126,6 +141,132 @@ TEST_F(GpuClassifier, AnUnsupportedNumberOfComponentsEndsTheProcess) {
         EXPECT_EXIT(cvprocess::ColorGMM(&model, nullptr), ::testing::ExitedWithCode(255),
                     "Unable to compile shader");
     }
+}
+
+TEST_F(GpuClassifier, AgreesWithTheCpuDetector) {
+    Model model = randomModel(3, 7);
+    model.mixture[1]->det = 0;
+    FilledImage mask(256, 256, Image::GREYSCALE);
+    ColourDetector(&model, nullptr).preProcess(AllPairs(Image::RGB), mask);
+
+    cvprocess::ColorGMM::Param white{true};
+    cvprocess::ColorGMM filter(&model, &white);
+    const cv::Mat4f onGpu = run(filter);
+    const cv::Mat1b onCpu = mask.mat();
+    for (int i = 0; i < 256 * 256; ++i) {
+        const double ratio = density(model, i % 256, i / 256) / model.minP;
+        ASSERT_EQ(onCpu(i), ratio > 1 ? 255 : 0) << i;
+        ASSERT_TRUE(onGpu(i)[0] * 255 == onCpu(i) || std::abs(ratio - 1) < 1e-4) << i;
+    }
+}
+
+TEST_F(GpuClassifier, ADensityEqualToTheThresholdIsRejected) {
+    std::vector<Model> models = {randomModel(1, 1)};
+    models[0].mixture[0]->weight = 0;
+    models[0].minP = 0;
+    std::vector<Model*> classes = pointersTo(models);
+    cvprocess::ColorGMM single(classes[0], nullptr);
+    ColorGMM2 multiple(classes);
+    FilledImage mask(256, 256, Image::GREYSCALE, 9);
+    ColourDetector(classes[0], nullptr).preProcess(AllPairs(Image::RGB), mask);
+
+    EXPECT_EQ(cv::norm(run(single)), 0);
+    EXPECT_EQ(cv::norm(run(multiple)), 0);
+    EXPECT_EQ(cv::norm(mask.mat()), 0);
+}
+
+TEST_F(GpuClassifier, OneClassGivesAMask) {
+    std::vector<Model> models = {randomModel(9, 1)};
+    std::vector<Model*> classes = pointersTo(models);
+    ColorGMM2 filter(classes);
+    expectAccepted(run(filter), models[0], true);
+
+    models[0] = randomModel(4, 2);
+    models[0].mixture[2]->det = -1;
+    models[0].minP = 1e-5;
+    expectAccepted(run(filter), models[0], true);
+}
+
+TEST_F(GpuClassifier, TheMostLikelyOfElevenClassesWins) {
+    std::vector<Model> models(11, Model(0, 2));
+    for (int j = 0; j < 11; ++j) {
+        models[j] = randomModel(9, 10 + j);
+    }
+    std::vector<Model*> classes = pointersTo(models);
+    ColorGMM2 filter(classes);
+
+    const auto winnersAsByFormula = [&] {
+        const cv::Mat4f result = run(filter);
+        std::set<int> winners;
+        int wrong = 0;
+        for (int i = 0; i < 256 * 256; i += 7) {
+            const int winner = static_cast<int>(result(i)[0]);
+            const double its = density(models.at(winner), i % 256, i / 256);
+            for (const Model& rival : models) {
+                wrong += density(rival, i % 256, i / 256) > its * (1 + 1e-4);
+            }
+            wrong += result(i) != cv::Vec4f(static_cast<float>(winner), 0, 0, 0);
+            winners.insert(winner);
+        }
+        EXPECT_EQ(wrong, 0);
+        return winners;
+    };
+    EXPECT_EQ(winnersAsByFormula().size(), 11u);
+
+    models[0] = randomModel(2, 1);
+    models[8] = models[3];
+    EXPECT_EQ(winnersAsByFormula().count(8), 0u) << "a tie goes to the lower index";
+}
+
+TEST_F(GpuClassifier, UnsupportedListsOfClassesAreRefused) {
+    const auto build = [](std::vector<Model> models) {
+        std::vector<Model*> classes = pointersTo(models);
+        const ColorGMM2 filter(classes);
+    };
+    EXPECT_THROW(build({}), core::Exception);
+    EXPECT_THROW(build({Model(1, 2), Model(0, 2)}), core::Exception);
+    EXPECT_ASSERTION(build({Model(1, 2), Model(1, 3)}), "DIFFERENT DIMENSION");
+    EXPECT_ASSERTION(build({Model(1, 3)}), " NOT IMPLEMENTED YET");
+    EXPECT_ASSERTION(build({Model(10, 2)}), "not supported number of mixtures");
+    EXPECT_ASSERTION(build(std::vector<Model>(12, Model(1, 2))), "not supported number of gmms!");
+}
+
+TEST(CpuDetector, FollowsItsModelAndItsOptions) {
+    Model model(1, 2);
+    GM& unit = *model.mixture[0];
+    unit.covInv(0, 0) = unit.covInv(1, 1) = unit.det = 1;
+    unit.mean = {100.0, 50.0};
+    model.minP = 0.1;  // the density is 0.159 at the mean and 0.097 one unit away
+
+    const cv::Rect square(4, 2, 5, 5);
+    const FilledImage image(13, 9, Image::RGB, {101, 50, 0});
+    image.mat()(square).setTo(cv::Scalar(100, 50, 7));
+    image.mat().at<cv::Vec3b>(1, 11) = {100, 50, 200};
+
+    ColourDetector::Param param(0);
+    ColourDetector detector(&model, &param);
+    FilledImage mask(13, 9, Image::GREYSCALE, 9);
+    const auto marked = [&] {
+        detector.preProcess(image, mask);
+        return cv::countNonZero(mask.mat());
+    };
+    EXPECT_EQ(marked(), 26);
+    param.mUseMorphology = true;
+    EXPECT_EQ(marked(), 25);
+    EXPECT_EQ(cv::mean(mask.mat()(square))[0], 255);
+    model.minP = 0.09;
+    EXPECT_EQ(marked(), 13 * 9);
+    model.mixture.clear();
+    EXPECT_EQ(marked(), 0);
+}
+
+TEST(CpuDetector, RefusesImagesThatDoNotFit) {
+    Model model = randomModel(1, 1);
+    ColourDetector detector(&model, nullptr);
+    FilledImage mask(8, 6, Image::GREYSCALE);
+    EXPECT_THROW(detector.preProcess(FilledImage(9, 6, Image::RGB), mask), core::Exception);
+    EXPECT_THROW(detector.preProcess(FilledImage(8, 5, Image::RGB), mask), core::Exception);
+    EXPECT_ASSERTION(detector.preProcess(FilledImage(8, 6, Image::BGR), mask), "Image::RGB");
 }
 
 }  // namespace

@@ -207,6 +207,8 @@ void GpuStdShaders::attach(const TextureGpu& texture, GLenum attachment) {
         mCurrentFbo->unattach(attachment);  // it may hold a deleted texture that had the same id
         mCurrentFbo->attachTexture(texture.getTexTargetType(), texture.getTexId(), attachment, 0, 0);
         serial = texture.serial();
+    } else if (mAttachesEveryTime) {
+        mCurrentFbo->attachTexture(texture.getTexTargetType(), texture.getTexId(), attachment, 0, 0);
     }
 }
 

@@ -87,6 +87,8 @@ protected:
     /// Makes what `draw` calls the filter's geometry, until the regions or the texture sizes change.
     void compileDisplayList(const std::function<void()>& draw);
     void callDisplayList() const;
+    /// Stores the size of a texture; a change makes the next run compile the geometry again.
+    void takeSize(const TextureGpu& texture, int& width, int& height);
 
     GlFbo* mCurrentFbo = nullptr;
     GLuint mProgObj = 0;
@@ -106,12 +108,12 @@ protected:
     int mYresDstTex1 = 0;
 
     const bool mAdditionalInput;
+    bool mAttachesEveryTime = false;  ///< prepareExecution() also attaches textures that are attached already
     std::vector<std::array<int, 4>> mROIs;  ///< x0, y0, x1, y1; empty for the whole destination
 
 private:
     void attach(const TextureGpu& texture, GLenum attachment);
     void attachSource(const TextureGpu& source, const TextureGpu& destination, GLenum attachment);
-    void takeSize(const TextureGpu& texture, int& width, int& height);
     void deleteGlFbo(const GlFbo* fbo);
 
     std::unique_ptr<GlShaderMgr> mGlShaderMgr;

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <velnor/cvprocess/gpuStdShaders/GpuStdShaders.h>
+
+namespace velnor::cvprocess {
+
+/// Per channel, 1 where both sources are above 0, otherwise 0.
+class And : public GpuStdShaders {
+public:
+    And();
+};
+
+}  // namespace velnor::cvprocess

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <velnor/cvprocess/gpuStdShaders/GpuStdShaders.h>
+
+namespace velnor::cvprocess {
+
+/// Makes an unsigned-integer texture visible, by dividing all four channels by 65535.
+///
+/// The last call of prepareExecution() selects the mode: with two textures, execute() writes the result into
+/// the second; with one, outputToScreen() shows it in the current GLUT window.
+class DebugUInt2Float : public GpuStdShaders {
+public:
+    DebugUInt2Float();
+
+    using GpuStdShaders::prepareExecution;
+    /// Texture mode. Every call attaches both textures, so unchanged ones draw the warning of GlFbo.
+    void prepareExecution(TextureGpu& src, TextureGpu& dst) override;
+    /// Screen mode: gives the window the source's size and shows it, with or without a GLUT main loop.
+    void prepareExecution(TextureGpu& src);
+
+    /// @pre texture mode
+    void execute() override;
+    /// Draws the source with its row 0 at the bottom, swaps the buffers and leaves the window's frame buffer
+    /// bound. @pre screen mode
+    void outputToScreen();
+
+private:
+    bool outputToScreenEnabled = false;
+};
+
+}  // namespace velnor::cvprocess

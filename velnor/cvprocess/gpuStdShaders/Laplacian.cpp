@@ -1,0 +1,20 @@
+#include <GL/glew.h>
+
+#include <velnor/cvprocess/gpuStdShaders/Laplacian.h>
+
+#include "EmbeddedShaders.h"
+
+namespace velnor::cvprocess {
+
+Laplacian::Laplacian(Param* param) : GpuStdShaders(false), mParam(param ? *param : Param()) {
+    buildProgram("cvprocess/gpuStdShaders/Laplacian", shaders::kLaplacianFrag);
+}
+
+void Laplacian::execute() {
+    executeInitStage();
+    glUniform1i(uniformLocation("kernelType"), mParam.kernelType);
+    callDisplayList();
+    executeCleanUpStage();
+}
+
+}  // namespace velnor::cvprocess

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <velnor/cvprocess/gpuStdShaders/GpuStdShaders.h>
+
+namespace velnor::cvprocess {
+
+/// Per channel, alpha included, 1 minus the source.
+class Not : public GpuStdShaders {
+public:
+    struct Param {};
+
+    /// There are no options; the argument may be null.
+    explicit Not(Param*);
+
+    Param* params() { return &mParam; }
+
+private:
+    Param mParam;
+};
+
+}  // namespace velnor::cvprocess

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <velnor/cvprocess/gpuStdShaders/GpuStdShaders.h>
+
+namespace velnor::cvprocess {
+
+/// Per channel, the sum of two sources, clamped to the range 0 to 1.
+class Or : public GpuStdShaders {
+public:
+    struct Param {};
+
+    /// There are no options; the argument may be null.
+    explicit Or(Param*);
+
+    Param* params() { return &mParam; }
+
+private:
+    Param mParam;
+};
+
+}  // namespace velnor::cvprocess

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <velnor/cvprocess/gpuStdShaders/GpuStdShaders.h>
+
+namespace velnor::cvprocess {
+
+/// Writes the BT.709 luminance into all four channels. Like BGR2GRAY, it weights the texture's channels in
+/// their stored order: red 0.212671, green 0.715160 and blue 0.072169.
+class RGB2GRAY : public GpuStdShaders {
+public:
+    RGB2GRAY();
+};
+
+}  // namespace velnor::cvprocess

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <velnor/cvprocess/gpuStdShaders/GpuStdShaders.h>
+
+namespace velnor::cvprocess {
+
+/// The same clipped difference as Classify: the second source minus the first, or zero in all four channels
+/// where any channel of that is negative. For the exclusive or of two masks use Subtract.
+class Xor : public GpuStdShaders {
+public:
+    Xor();
+};
+
+}  // namespace velnor::cvprocess

@@ -1,0 +1,7 @@
+#include "extensions.glsl"
+#include "oneSource.glsl"
+#include "colour.glsl"
+
+void main() {
+    gl_FragData[0] = vec4(luminance(texel().rgb));
+}
