@@ -1,14 +1,13 @@
 #include <algorithm>
-#include <limits>
 #include <optional>
 
 #include <Eigen/Geometry>
-#include <opencv2/calib3d.hpp>
 
 #include <velnor/math/Units.h>
 #include <velnor/math/detail/EigenView.h>
 #include <velnor/platform/corebase/RigidPose3d.h>
 #include <velnor/platform/corebase/detail/PointSets.h>
+#include <velnor/platform/corebase/detail/RigidFit.h>
 
 namespace velnor::core::cvdata {
 
@@ -21,37 +20,6 @@ namespace {
 Transform toTransform(const math::Vector& parameters) {
     const math::Vector& p = parameters;
     return Transform::rigid({p[0], p[1], p[2]}, {p[3], p[4], p[5]});
-}
-
-/// An N x 1 OpenCV list of points over the columns of `points`.
-template <typename Points>
-cv::Mat asPointList(Points& points) {
-    return {static_cast<int>(points.cols()), 1, CV_64FC(static_cast<int>(points.rows())), points.data()};
-}
-
-/// @param rays  the image points at unit focal length
-std::optional<Transform> solvePnP(Eigen::Matrix3Xd model, Eigen::Matrix2Xd rays, cv::SolvePnPMethod method) {
-    // The solvers' tolerances are absolute, so they get a centred model of unit size. It is also tilted,
-    // because they answer with a rotation vector that loses precision at the common case of a half turn.
-    const Eigen::Vector3d centre = model.rowwise().mean();
-    const double size = detail::spread(model);
-    const Transform tiltedFromPart = Transform::rigid({0, 0, 0}, {23.0, -37.0, 11.0}) *
-                                     Transform::rigid({-centre.x(), -centre.y(), -centre.z()}, {0, 0, 0});
-    model = eigenView(tiltedFromPart).topRows<3>() * model.colwise().homogeneous() / size;
-
-    cv::Vec3d r;
-    cv::Vec3d t;
-    try {
-        if (!cv::solvePnP(asPointList(model), asPointList(rays), cv::Matx33d::eye(), cv::noArray(), r, t,
-                          false, method)) {
-            return std::nullopt;
-        }
-    } catch (const cv::Exception&) {  // how the solvers refuse points
-        return std::nullopt;
-    }
-    r *= Units::toDeg(1.0);
-    t *= size;
-    return Transform::rigid({t[0], t[1], t[2]}, {r[0], r[1], r[2]}) * tiltedFromPart;
 }
 
 }  // namespace
@@ -68,8 +36,8 @@ int RigidPose3d::initFromPoints(const math::Matrix& P3, const math::Matrix& P2, 
     if (!rays.allFinite() || detail::areCollinear(model) || detail::areCollinear(rays)) {
         return -1;
     }
-    const std::optional<Transform> cameraFromPart = solvePnP(model, rays, cv::SOLVEPNP_SQPNP);
-    if (!cameraFromPart || !cameraFromPart->isFinite()) {
+    const std::optional<Transform> cameraFromPart = detail::fitRigidPose(model, rays);
+    if (!cameraFromPart) {
         return -1;
     }
     setTransform(*cameraFromPart);
