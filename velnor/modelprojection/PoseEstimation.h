@@ -16,7 +16,9 @@ public:
     /// Fits the pose in closed form and, if asked, minimises the reprojection error from there.
     ///
     /// A 3-D pose comes out in the world's frame, wherever the camera is. The refinement makes at most 21
-    /// updates and says so on the standard output if it needs them all.
+    /// updates and says so on the standard output if it needs them all. The updates are not damped: with a
+    /// few noisy points in a plane that faces the camera they can circle round the minimum without reaching
+    /// it.
     ///
     /// @param state   its pose is written; its cache is not refreshed
     /// @param X3      3 x N model points, each in the frame of its part
@@ -26,8 +28,7 @@ public:
     /// @param refine  whether Gauss-Newton updates follow the closed form
     /// @param sigma   standard deviation of the pixels; positive
     /// @return 0; or -1 if there is no closed-form pose, or if the refinement did not stay finite, which
-    /// leaves
-    ///         the closed-form pose in the state
+    ///         leaves the closed-form pose in the state
     /// @pre Warp::warpUpdate() has run on the state at least once
     int poseFromPoints(const core::State& state, const math::Matrix& X3, const math::Matrix& x2, int cam,
                        const math::Vector* labels, bool refine, double sigma);

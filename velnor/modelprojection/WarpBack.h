@@ -33,8 +33,7 @@ public:
     /// @param stateIds     one per state: the id under which it is reported
     /// @param queryPoints  pixels, x right and y down
     /// @param outPoints    one per query point; a hit is written to it, in the frame of its part
-    /// @param outNormals   one per query point; the normal of the face hit is written to it, in the same
-    /// frame
+    /// @param outNormals   one per query point; the face's normal is written to it, in the same frame
     /// @param targetIds    one per query point. On entry the id that is wanted there, or negative for any; on
     ///                     return the id that was hit, or -1 for a miss or another id.
     /// @param linkIds      one per query point; receives the part that was hit, or -1

@@ -178,13 +178,20 @@ void Warp::warpPoints(Pose& pose, int n, const std::vector<double>& X, const std
         refreshJacobiansIfStale(*this, pose, cam);
     }
     const Projector projector(pose, cam, part, isProjective(pose) || pose.is3d());
-    for (int i = 0; i < n; ++i) {
-        const Pixel pixel = projector.project(X[i], Y[i], Z[i]);
-        if (withDerivatives) {
-            projector.differentiate(X[i], Y[i], Z[i], pixel, (*du)[i], (*dv)[i]);
+    const auto projectAll = [&](auto alsoForEach) {
+        for (int i = 0; i < n; ++i) {
+            const Pixel pixel = projector.project(X[i], Y[i], Z[i]);
+            alsoForEach(i, pixel);
+            u[i] = pixel.u;
+            v[i] = pixel.v;
         }
-        u[i] = pixel.u;
-        v[i] = pixel.v;
+    };
+    if (withDerivatives) {
+        projectAll([&](int i, Pixel pixel) {
+            projector.differentiate(X[i], Y[i], Z[i], pixel, (*du)[i], (*dv)[i]);
+        });
+    } else {  // a loop of its own, which the compiler can vectorise
+        projectAll([](int, Pixel) {});
     }
 }
 

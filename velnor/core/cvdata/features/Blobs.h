@@ -23,8 +23,8 @@ public:
         void setX(double x) { values[CENTRE_X] = x; }
         void setY(double y) { values[CENTRE_Y] = y; }
 
-        double values[5] =
-            {};        ///< semi-axes and centre in pixels; the angle in degrees, clockwise on the screen
+        /// Semi-axes and centre in pixels; the angle in degrees, clockwise on the screen.
+        double values[5] = {};
         int area = 0;  ///< enclosed by the outer contour, in square pixels
         int contourPoints = 0;
         CvRect boundingBox = cvRect(0, 0, 0, 0);
