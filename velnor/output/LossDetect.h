@@ -1,0 +1,40 @@
+#pragma once
+
+#include <velnor/core/cvdata/Image.h>
+#include <velnor/modelprojection/GLRenderer.h>
+
+namespace velnor::output {
+
+/// Scores how well a target's estimate explains a camera image. The threshold is the application's.
+class LossDetect {
+public:
+    /// Neither argument is owned. The renderer's background colour should be black, as it is at first.
+    LossDetect(modelprojection::Warp* warp, modelprojection::GLRenderer* renderer)
+        : mWarp(warp), mRenderer(renderer) {}
+    virtual ~LossDetect() = default;
+
+    /// The uncentred normalised cross-correlation, from 0 to 1, of the grey camera image and a grey, textured
+    /// and lit rendering of the target, over the rendered pixels in the screen box of part 0.
+    ///
+    /// The score is 0 if less than 10 columns or rows of that box are in the image, or if either picture is
+    /// black there. Needs the OpenGL context, and a renderer whose render size is the camera's.
+    ///
+    /// @param target  Warp::warpUpdate() has run for its estimate
+    /// @param img     8-bit `BGR` or `RGB`, in the camera's size; anything else throws core::Exception
+    /// @param cam     the camera that took the image
+    double computeNCC(const boost::shared_ptr<models::Target>& target, core::cvdata::Image& img, int cam);
+
+private:
+    using Image = core::cvdata::Image;
+
+    modelprojection::Warp* mWarp;
+    modelprojection::GLRenderer* mRenderer;
+    /// @name Work buffers, in the size of the last camera
+    /// @{
+    Image mGreyInput{0, 0, Image::GREYSCALE, Image::DEPTH_8U};
+    Image mRendering{0, 0, Image::RGB, Image::DEPTH_8U};
+    Image mGreyRendering{0, 0, Image::GREYSCALE, Image::DEPTH_8U};
+    /// @}
+};
+
+}  // namespace velnor::output

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+
+#include <opencv2/core/mat.hpp>
+
+#include <velnor/math/Vector2.h>
+
+/// From projected points, which may be anywhere or nowhere, to what OpenCV can draw.
+namespace velnor::output {
+
+/// None for a point that is not finite, or that does not fit an int with room for a mark around it.
+using Pixel = std::optional<cv::Point>;
+
+/// Rounds to the nearest pixel, ties to even.
+Pixel nearestPixel(const math::Vector2& point);
+/// Rounds toward zero.
+Pixel truncatedPixel(const math::Vector2& point);
+
+/// An 8-connected line, if both ends exist. It takes no longer for ends far outside the image.
+void drawLine(const cv::Mat& image, Pixel from, Pixel to, const cv::Scalar& colour, int thickness);
+/// An 8-connected circle, if the centre exists; a thickness of -1 fills it.
+void drawCircle(const cv::Mat& image, Pixel centre, int radius, const cv::Scalar& colour, int thickness);
+
+}  // namespace velnor::output
