@@ -22,6 +22,17 @@ Transform toTransform(const math::Vector& parameters) {
     return Transform::rigid({p[0], p[1], p[2]}, {p[3], p[4], p[5]});
 }
 
+/// Three different points leave up to four poses, however often they are repeated.
+bool hasFourPlaces(const Eigen::Matrix3Xd& points) {
+    std::vector<Eigen::Vector3d> places;
+    for (Eigen::Index i = 0; i < points.cols() && places.size() < 4; ++i) {
+        if (std::find(places.begin(), places.end(), points.col(i)) == places.end()) {
+            places.emplace_back(points.col(i));
+        }
+    }
+    return places.size() == 4;
+}
+
 }  // namespace
 
 int RigidPose3d::initFromPoints(const math::Matrix& P3, const math::Matrix& P2, const math::SquareMatrix& K,
@@ -33,7 +44,8 @@ int RigidPose3d::initFromPoints(const math::Matrix& P3, const math::Matrix& P2, 
     const Eigen::Matrix2Xd pixels = eigenView(P2);
     const Eigen::Matrix2Xd rays =
         (Eigen::Matrix3d(eigenView(K)).inverse() * pixels.colwise().homogeneous()).colwise().hnormalized();
-    if (!rays.allFinite() || detail::areCollinear(model) || detail::areCollinear(rays)) {
+    if (!rays.allFinite() || !hasFourPlaces(model) || detail::areCollinear(model) ||
+        detail::areCollinear(rays)) {
         return -1;
     }
     const std::optional<Transform> cameraFromPart = detail::fitRigidPose(model, rays);

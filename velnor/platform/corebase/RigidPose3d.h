@@ -17,7 +17,8 @@ public:
     explicit RigidPose3d(int numParts = 1) : ParametricPose(POSE_3D_RIGID, DOF, numParts) {}
     RigidPose3d* clone() const override { return new RigidPose3d(*this); }
 
-    /// Needs four points, coplanar or not, that lie on one line neither in the model nor in the image.
+    /// Needs four different points, coplanar or not, that lie on one line neither in the model nor in the
+    /// image.
     int initFromPoints(const math::Matrix& P3, const math::Matrix& P2, const math::SquareMatrix& K,
                        const math::Vector* labels) override;
 
