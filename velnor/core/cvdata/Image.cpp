@@ -131,13 +131,17 @@ Image& Image::operator=(const Image& image) {
     }
     const long long widthStep = roundUp(
         pixelBytesPerRow(image.mWidth, channelCount(image.mChannels), image.mBitsPerChannel), image.mAlign);
-    if (mWidth != image.mWidth || mHeight != image.mHeight || mWidthStep != widthStep) {
+    const bool resized = mWidth != image.mWidth || mHeight != image.mHeight || mWidthStep != widthStep;
+    const bool retyped = mChannels != image.mChannels || mBitsPerChannel != image.mBitsPerChannel;
+    if (resized) {
         allocate(image.mWidth, image.mHeight, widthStep);
     }
     mAlign = image.mAlign;
     mBitsPerChannel = image.mBitsPerChannel;
     setChannels(image.mChannels);
-    updateOpencvHeader();
+    if (resized || retyped) {  // otherwise the header keeps its region of interest
+        updateOpencvHeader();
+    }
     copyRows(image.imageBuffer(), image.mWidthStep);
     return *this;
 }
