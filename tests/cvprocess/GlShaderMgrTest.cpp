@@ -1,0 +1,118 @@
+#include <velnor/cvprocess/gpuStdShaders/GlShaderMgr.h>
+
+#include "support/Capture.h"
+#include "support/GlTest.h"
+#include "support/TempDir.h"
+
+namespace velnor::tests {
+namespace {
+
+using cvprocess::GlShaderMgr;
+using ::testing::ExitedWithCode;
+using ::testing::HasSubstr;
+
+constexpr const char* kShader = "void main() { gl_FragColor = vec4(1.0); }\n";
+
+struct Shaders : GlTest {
+    /// Loads a fragment shader for the program of that name, and returns what that printed.
+    std::string load(const std::string& name, bool fromFile, const char* pathOrText, bool succeeds = true) {
+        registry.registerProgObj(name, program);
+        GLuint shader = 0;
+        return outputOf([&] {
+            EXPECT_EQ(
+                fromFile
+                    ? registry.loadAndAttachShaderFromFile(program, GL_FRAGMENT_SHADER, pathOrText, shader)
+                    : registry.loadAndAttachShaderFromString(program, GL_FRAGMENT_SHADER, pathOrText, shader),
+                succeeds);
+        });
+    }
+
+    GLint attachedCount() const {
+        GLint count = 0;
+        glGetProgramiv(program, GL_ATTACHED_SHADERS, &count);
+        return count;
+    }
+
+    GlShaderMgr registry;
+    GLuint program = 0;
+};
+
+TEST_F(Shaders, AProgramIsNewOnlyOnce) {
+    GLuint again = 0;
+    EXPECT_TRUE(registry.registerProgObj("a", program));
+    EXPECT_FALSE(registry.registerProgObj("a", again));
+    EXPECT_EQ(again, program);
+}
+
+TEST_F(Shaders, ALoadedShaderIsAttachedOnceToEveryProgramThatAsks) {
+    const TempDir dir;
+    EXPECT_EQ(load("file", true, "a.frag", false), "");
+    writeFile("a.frag", kShader);
+    EXPECT_EQ(load("file", true, "a.frag"), "Attached shader: a.frag\n");
+    EXPECT_THAT(load("text", false, kShader), ::testing::MatchesRegex("Attached shader Id: [0-9]+\n"));
+
+    for (const bool fromFile : {true, true, false, false}) {
+        EXPECT_EQ(load(fromFile ? "file 2" : "text 2", fromFile, fromFile ? "a.frag" : kShader),
+                  "shader already loaded\n");
+        EXPECT_EQ(attachedCount(), 1);
+    }
+    EXPECT_EQ(outputOf([&] { EXPECT_TRUE(GlShaderMgr::linkShadersToProgram(program)); }),
+              "Shader validation\n");
+}
+
+TEST_F(Shaders, AProgramThatDoesNotLinkIsOnlyReported) {
+    load("a", false, "void missing(); void main() { missing(); }");
+    const auto link = [&] { EXPECT_FALSE(GlShaderMgr::linkShadersToProgram(program)); };
+    EXPECT_EQ(errorsOf([&] { EXPECT_THAT(outputOf(link), ::testing::StartsWith("Program InfoLog:\n")); }),
+              "ERROR: Linking failed.\n");
+}
+
+TEST_F(Shaders, BrokenShadersEndTheProcess) {
+    EXPECT_EXIT(load("a", false, "nonsense"), ExitedWithCode(255),
+                "ERROR: Unable to compile shader Id: [0-9]+");
+    EXPECT_EXIT(load("a", true, "/proc/version"), ExitedWithCode(255),
+                HasSubstr("ERROR: Unable to compile /proc/version.\n"));
+    EXPECT_EXIT(load("a", true, "."), ExitedWithCode(255),
+                HasSubstr("ERROR: Could not load shader file: .\n"));
+    GLuint shader = 0;
+    EXPECT_EXIT(registry.loadAndAttachShaderFromString(0, GL_FRAGMENT_SHADER, kShader, shader),
+                ExitedWithCode(255), HasSubstr("Error: invalid value\n"));
+}
+
+TEST_F(Shaders, TheVersionsAreTheDrivers) {
+    int major = 0, minor = 0;
+    GlShaderMgr::getGlVersion(major, minor);
+    EXPECT_EQ(std::pair(major, minor), std::pair(glInteger(GL_MAJOR_VERSION), glInteger(GL_MINOR_VERSION)));
+    GlShaderMgr::getGlslVersion(major, minor);
+    EXPECT_THAT(reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)),
+                ::testing::StartsWith(std::to_string(major) + "." + std::to_string(minor)));
+}
+
+TEST(ShaderConverter, WritesAStringLiteralWithLineComments) {
+    const TempDir dir;
+    writeFile("a.b.frag", "/* opens\n\"on\"\n */\nx; /* within */ y;\n");
+    const std::string expected = R"(
+// ####### THIS STRING IS AUTOMATICALLY GENERATED FROM FILE: a.b.frag #######
+std::string a_b.frag="\
+// / opens\n""\
+// \"on\"\n""\
+ \n\
+\n""\
+x; /* within */ y;\n""\
+"; // ### END OF SHADER STRING ###
+)";
+    for (const bool append : {false, false, true}) {
+        EXPECT_EQ(GlShaderMgr::convertShaderFileToString("a.b.frag", "out.h", append), 1);
+    }
+    EXPECT_EQ(readFile("out.h"), expected + expected);
+
+    EXPECT_EQ(errorsOf([] {
+                  EXPECT_EQ(GlShaderMgr::convertShaderFileToString("missing", "out.h", false), -1);
+                  EXPECT_EQ(GlShaderMgr::convertShaderFileToString("a.b.frag", "no/out.h", false), -1);
+              }),
+              "Unable to open input fileUnable to open output file");
+    EXPECT_EQ(readFile("out.h"), expected + expected);
+}
+
+}  // namespace
+}  // namespace velnor::tests

@@ -1,0 +1,278 @@
+#include <opencv2/imgproc.hpp>
+
+#include <velnor/platform/corebase/Pose2d.h>
+#include <velnor/platform/corebase/RigidPose3d.h>
+
+#include "HingedPose.h"
+#include "common/Context.h"
+#include "support/Capture.h"
+#include "support/GlTest.h"
+#include "support/Images.h"
+
+namespace velnor::tests {
+namespace {
+
+using namespace examples;
+using core::cvdata::Pose2d;
+using core::cvdata::RigidPose3d;
+using core::cvdata::TextureGpu;
+using modelprojection::GLRenderer;
+using modelprojection::ModelProjectionException;
+using Rgb = cv::Vec3b;
+using Picture = cv::Mat_<Rgb>;
+
+constexpr int kWidth = 200;
+constexpr int kHeight = 150;
+const Rgb kBlack(0, 0, 0), kWhite(255, 255, 255);
+
+struct Renderer : GlTest, Stage {
+    Renderer() : Stage({{kWidth, kHeight, 300.0}, {123, 97, 150.0}}) {
+        cameras[1].setSensorPosition(math::Transform::rigid({-90, 10, 30}, {0, 12, 20}));
+    }
+
+    Picture draw(GLRenderer::DrawMode mode, GLRenderer::HiddenMode hidden = GLRenderer::HIDDEN_SHOWN,
+                 TextureGpu* background = nullptr, bool roiOnly = false) {
+        FilledImage image(kWidth, kHeight, Image::RGB, cv::Scalar::all(7));
+        renderer.drawObjectsIntoImage(states, stateModels, 0, links, image, mode, hidden, background,
+                                      roiOnly);
+        return image.mat().clone();
+    }
+
+    /// Calls `visit(corners)` for every selected face, as Warp projects it.
+    template <typename Visitor>
+    void forEachPolygon(int cam, Visitor visit) {
+        for (std::size_t k = 0; k < states.size(); ++k) {
+            for (const auto* face : stateModels[k]->mShapeAppearance->mFaces) {
+                std::vector<cv::Point2f> corners;
+                for (const auto* edge : face->mFaceEdges) {
+                    math::Vector2 pixel;
+                    warp.warpPoint(*states[k]->pose(), edge->mStart->mPosition, pixel, nullptr, cam,
+                                   face->mPart);
+                    corners.emplace_back(pixel[0], pixel[1]);
+                }
+                if (links[k] == -1 || links[k] == face->mPart) {
+                    visit(corners);
+                }
+            }
+        }
+    }
+
+    /// Every pixel is white if its centre is inside a polygon and black if it is outside all of them.
+    void expectMaskMatchesPolygons(int cam) {
+        constexpr double kUndecided = 0.05;  // pixels; the rasteriser rounds the corners
+        int width, height;
+        cameras[cam].projectionLayerSize(width, height);
+        cv::Mat_<float> inside(height, width, -1.0f);
+        forEachPolygon(cam, [&](const std::vector<cv::Point2f>& corners) {
+            for (int i = 0; i < width * height; ++i) {
+                const cv::Point pixel(i % width, i / width);
+                const double distance =
+                    cv::pointPolygonTest(corners, cv::Point2f(pixel) + cv::Point2f(0.5f, 0.5f), true);
+                inside(pixel) = std::max(inside(pixel), static_cast<float>(distance));
+            }
+        });
+
+        GLRenderer sized(&warp, &scene);
+        sized.setParameter<int>(GLRenderer::RENDER_WIDTH, width);
+        sized.setParameter<int>(GLRenderer::RENDER_HEIGHT, height);
+        Image mask(width, height, Image::GREYSCALE, Image::DEPTH_8U);
+        sized.drawObjectsIntoImage(states, stateModels, cam, links, mask, GLRenderer::DRAW_FACES_FLAT,
+                                   GLRenderer::HIDDEN_SHOWN, nullptr, false);
+        EXPECT_GT(cv::countNonZero(inside > kUndecided), 200);
+        EXPECT_EQ(cv::countNonZero((mask.mat() != (inside > 0)) & (cv::abs(inside) > kUndecided)), 0) << cam;
+    }
+
+    /// A cube seen squarely. Its front covers x from 60 to 140 and y from 35 to 115, its back 70 to 130 and
+    /// 45 to 105; all lines run through the centres of the pixels just named.
+    void placeCube(const Mesh::Material& material = plainColour(1, 0.5, 0)) {
+        place(addModel(painted(cube(80), material), RigidPose3d()), {0.5, 0.5, 340, 0, 0, 0});
+    }
+
+    GLRenderer renderer{&warp, &scene};
+};
+
+cv::Mat lit(const Picture& picture) {
+    cv::Mat black;
+    cv::inRange(picture, kBlack, kBlack, black);
+    return ~black;
+}
+
+int litAround(const Picture& picture, int x, int y) {
+    return cv::countNonZero(lit(picture)(cv::Rect(x - 1, y - 1, 3, 3)));
+}
+
+TEST_F(Renderer, MasksOfSolidsMatchTheProjectedPolygonsInBothCameras) {
+    place(addModel(step(60), RigidPose3d()), {-50, -25, 400, 25, 35, 8});
+    place(addModel(withPart(cube(30), box(70, 16, 10), {50, 0, 0}), HingedPose()), {40, 20, 300, 50});
+    for (const int link : {-1, 0, 1}) {
+        links[1] = link;
+        expectMaskMatchesPolygons(0);
+        expectMaskMatchesPolygons(1);
+    }
+}
+
+TEST_F(Renderer, MasksOfPlanarPosesMatchTheProjectedPolygonsInBothCameras) {
+    cameras[1].setSensorPosition({});
+    place(addModel(withPart(step(30), sheet(20, 8), {35, 0, 0}), Pose2d(2)), {-12, 7, 40, -15, 25});
+    expectMaskMatchesPolygons(0);
+    expectMaskMatchesPolygons(1);
+}
+
+TEST_F(Renderer, ATargetThatReachesBehindTheCameraIsDrawnInFrontOfIt) {
+    place(addModel(box(40, 2, 2000), RigidPose3d()), {0, 30, 0, 0, 0, 0});
+    const Picture picture = draw(GLRenderer::DRAW_FACES_FLAT);
+    EXPECT_EQ(picture(kHeight - 1, 100), kWhite);
+    EXPECT_EQ(picture(70, 100), kBlack);
+}
+
+TEST_F(Renderer, PointsAndEdgesOfTheBackAreHiddenOnRequest) {
+    placeCube();
+    const int back = cvFloor(100 - 39.5 * 300 / 380), backTop = cvFloor(75 - 39.5 * 300 / 380);
+    for (const auto hidden : {GLRenderer::HIDDEN_SHOWN, GLRenderer::HIDDEN_REMOVED}) {
+        const bool shown = hidden == GLRenderer::HIDDEN_SHOWN;
+        const Picture points = draw(GLRenderer::DRAW_POINTS, hidden);
+        EXPECT_EQ(cv::countNonZero(lit(points)), shown ? 8 : 4);
+        EXPECT_EQ(points(35, 60), kWhite);
+        EXPECT_EQ(litAround(points, back, backTop), shown ? 1 : 0);
+
+        const Picture edges = draw(GLRenderer::DRAW_EDGES, hidden);
+        EXPECT_EQ(litAround(edges, 60, 75), 3);
+        EXPECT_EQ(litAround(edges, back, 75), shown ? 3 : 0);
+        EXPECT_EQ(edges(75, 100), kBlack);
+    }
+}
+
+TEST_F(Renderer, FlatFacesAndTheOutlineTakeTheChosenColours) {
+    placeCube();
+    renderer.setParameter<std::vector<float>>(GLRenderer::FOREGROUND_COLOUR, {1, 0.2f, 0, 1});
+    renderer.setParameter<std::vector<float>>(GLRenderer::BACKGROUND_COLOUR, {0, 0, 0.4f, 0});
+    const Rgb front(255, 51, 0), behind(0, 0, 102);
+    const Picture plain(kHeight, kWidth, behind);
+    EXPECT_EQ(maxDifference(draw(GLRenderer::DRAW_NOTHING), plain), 0);
+    EXPECT_EQ(maxDifference(draw(GLRenderer::DrawMode(8)), plain), 0);
+    const Picture flat = draw(GLRenderer::DRAW_FACES_FLAT);
+    EXPECT_EQ(std::pair(flat(75, 100), flat(75, 58)), std::pair(front, behind));
+
+    const Picture outline = draw(GLRenderer::DRAW_OUTLINE);
+    for (int x = 0; x < 100; ++x) {
+        if (x != 60 && x != 61) {  // there the line and the face have one depth
+            EXPECT_EQ(outline(75, x), x == 59 ? front : behind) << x;
+        }
+    }
+}
+
+TEST_F(Renderer, LitFacesFollowTheLightingEquation) {
+    placeCube({{0.5, 0.0, 0.2, 1}, {0.5, 1.0, 0.0, 1}});
+    // 0.7 of the ambient colour, and 0.8 of the diffuse one under a light at 45 degrees.
+    const cv::Vec3d expected =
+        255 * (0.7 * cv::Vec3d(0.5, 0, 0.2) + 0.8 * std::sqrt(0.5) * cv::Vec3d(0.5, 1, 0));
+    for (const auto mode : {GLRenderer::DRAW_FACES_LIT, GLRenderer::DRAW_TEXTURED_LIT}) {
+        EXPECT_LT(cv::norm(cv::Vec3d(draw(mode)(75, 100)) - expected), 1.0);
+    }
+    renderer.setParameter<std::vector<float>>(GLRenderer::LIGHT_POSITION, {0, 0, -1, 0});
+    EXPECT_LT(
+        cv::norm(cv::Vec3d(draw(GLRenderer::DRAW_FACES_LIT)(75, 100)) - 255 * 0.7 * cv::Vec3d(0.5, 0, 0.2)),
+        1.0);
+}
+
+TEST_F(Renderer, ATextureIsShownUprightOnFrontFacesOnly) {
+    Mesh::Material material = plainColour(0.5, 0.5, 0.5);
+    material.texture.reset(new RandomImage(30, 20, Image::BGR));
+    Picture expected;
+    cv::cvtColor(material.texture->mat(), expected, cv::COLOR_BGR2RGB);
+    const Mesh poster = painted(sheet(30, 20), material);
+    spoilGlState();
+    place(addModel(withPart(poster, poster, {40, 0, 0}), RigidPose3d(2)), {0, 0, 300, 0, 0, 0});
+
+    const double shade = 0.7 * 0.3 + 0.8 * std::sqrt(0.5) * 0.5;
+    for (const cv::Rect place : {cv::Rect(85, 65, 30, 20), cv::Rect(125, 65, 30, 20)}) {
+        EXPECT_LE(maxDifference(draw(GLRenderer::DRAW_TEXTURED)(place), expected), 2);
+        EXPECT_LE(maxDifference(draw(GLRenderer::DRAW_TEXTURED_LIT)(place), expected * shade), 2);
+    }
+    states[0]->setPoseData({0, 0, 300, 0, 180, 0});
+    warp.warpUpdate(states, 0);
+    EXPECT_EQ(cv::norm(draw(GLRenderer::DRAW_TEXTURED)), 0);
+}
+
+TEST_F(Renderer, ABackgroundIsUprightAndBehindTheTargets) {
+    placeCube();
+    const RandomImage photo(kWidth, kHeight, Image::RGB);
+    TextureGpu background(photo, GL_RGB8, GL_TEXTURE_RECTANGLE_ARB);
+    const cv::Mat covered = lit(draw(GLRenderer::DRAW_FACES_FLAT));
+
+    Picture expected = photo.mat().clone();
+    EXPECT_EQ(maxDifference(draw(GLRenderer::DRAW_NOTHING, GLRenderer::HIDDEN_SHOWN, &background), expected),
+              0);
+    expected.setTo(kWhite, covered);
+    EXPECT_EQ(
+        maxDifference(draw(GLRenderer::DRAW_FACES_FLAT, GLRenderer::HIDDEN_SHOWN, &background), expected), 0);
+    expected.setTo(kBlack, covered);
+    EXPECT_EQ(
+        maxDifference(draw(GLRenderer::DRAW_NOTHING, GLRenderer::HIDDEN_REMOVED, &background), expected), 0);
+    const Picture outline = draw(GLRenderer::DRAW_OUTLINE);
+    EXPECT_EQ(maxDifference(draw(GLRenderer::DRAW_OUTLINE, GLRenderer::HIDDEN_SHOWN, &background), outline),
+              0);
+}
+
+TEST_F(Renderer, ARegionIsTheBoxAroundAllTargetsWithinTheImage) {
+    models::ObjModel* model = addModel(sheet(30, 40), Pose2d());
+    const std::pair<std::vector<cv::Point2d>, cv::Rect> cases[] = {
+        {{{-74.5, -34.5}, {15, -50}}, {10, 5, 120, 55}},
+        {{{-100, 70}}, {0, 125, 15, 25}},
+        {{{-1e12, 0}, {1e12, 0}}, {0, 55, kWidth, 40}},
+        {{{500, 0}}, {}},
+        {{{0, 0}, {NAN, 0}}, {}},
+        {{}, {}}};
+    for (const auto& [positions, region] : cases) {
+        removeTargets();
+        for (const cv::Point2d& position : positions) {
+            place(model, {position.x, position.y, 0, 0, 0});
+        }
+        Picture expected(kHeight, kWidth, Rgb::all(7));
+        if (!region.empty()) {
+            draw(GLRenderer::DRAW_FACES_FLAT)(region).copyTo(expected(region));
+        }
+        EXPECT_EQ(maxDifference(draw(GLRenderer::DRAW_FACES_FLAT, GLRenderer::HIDDEN_SHOWN, nullptr, true),
+                                expected),
+                  0)
+            << region;
+    }
+}
+
+TEST_F(Renderer, ATextureOrTheWindowReceivesTheSamePicture) {
+    place(addModel(step(60), RigidPose3d()), {-30, -25, 400, 25, 35, 8});
+    const Picture expected = draw(GLRenderer::DRAW_FACES_LIT);
+    TextureGpu output(kWidth, kHeight, GL_UNSIGNED_BYTE, GL_RGB, GL_RGB8, GL_TEXTURE_RECTANGLE_ARB);
+    const auto drawTo = [&](GLRenderer::DrawBuffer buffer, TextureGpu* texture) {
+        renderer.drawObjects(states, stateModels, 0, links, GLRenderer::DRAW_FACES_LIT,
+                             GLRenderer::HIDDEN_SHOWN, buffer, nullptr, texture);
+    };
+    drawTo(GLRenderer::DRAW_TO_FBO, &output);
+    EXPECT_EQ(maxDifference(texelsOf(output, CV_8UC3), expected), 0);
+    EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING_EXT), 0);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST) && glInteger(GL_DEPTH_FUNC) == GL_LEQUAL &&
+                !glIsEnabled(GL_LIGHTING));
+
+    drawTo(GLRenderer::DRAW_TO_WINDOW, nullptr);
+    Picture window(kHeight, kWidth);
+    const core::gl::PixelStoreGuard pixelStore;
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, window.data);
+    cv::flip(window, window, 0);
+    EXPECT_LT(cv::countNonZero(lit(window) != lit(expected)), 5);
+
+    EXPECT_THROW_MESSAGE(drawTo(GLRenderer::DRAW_TO_WINDOW, &output), ModelProjectionException,
+                         "ERROR: an output texture can be used for rendering, only when the FBO is enabled!");
+}
+
+TEST_F(Renderer, FreesItsNamesBeforeTheSceneDoesAndRefusesAnImageOfAnotherSize) {
+    const int before = countGlNames();
+    Image small(10, 10, Image::RGB, Image::DEPTH_8U);
+    EXPECT_THROW(GLRenderer(&warp, &scene)
+                     .drawObjectsIntoImage(states, stateModels, 0, links, small, GLRenderer::DRAW_NOTHING,
+                                           GLRenderer::HIDDEN_SHOWN, nullptr, false),
+                 core::Exception);
+    EXPECT_EQ(countGlNames(), before);
+}
+
+}  // namespace
+}  // namespace velnor::tests

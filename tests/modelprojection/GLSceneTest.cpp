@@ -1,0 +1,163 @@
+#include <velnor/platform/corebase/Pose2d.h>
+#include <velnor/platform/corebase/RigidPose3d.h>
+
+#include "HingedPose.h"
+#include "common/Context.h"
+#include "support/Capture.h"
+#include "support/GlTest.h"
+
+namespace velnor::tests {
+namespace {
+
+using namespace examples;
+using core::cvdata::Pose2d;
+using core::cvdata::RigidPose3d;
+using modelprojection::GLScene;
+using modelprojection::ModelProjectionException;
+using ::testing::DoubleNear;
+using ::testing::ElementsAre;
+
+struct Scene : GlTest, Stage {
+    Scene() : Stage({{640, 480, 240.0}}) {}
+
+    cv::Matx44d projection() {
+        scene.setOpenGlProjection(states, stateModels, cameras[0], 0, links);
+        cv::Matx44d matrix;
+        glGetDoublev(GL_TRANSPOSE_PROJECTION_MATRIX, matrix.val);
+        return matrix;
+    }
+
+    std::array<double, 2> nearAndFar() {
+        const cv::Matx44d P = projection();
+        return {P(2, 3) / (P(2, 2) - 1), P(2, 3) / (P(2, 2) + 1)};
+    }
+
+    /// The red, in bytes, of every point, line and polygon that `draw` sends through OpenGL.
+    static std::vector<int> primitivesOf(const std::function<void()>& draw) {
+        constexpr int kVertexSize = 7;
+        std::vector<GLfloat> feedback(100000);
+        glFeedbackBuffer(static_cast<GLsizei>(feedback.size()), GL_3D_COLOR, feedback.data());
+        glRenderMode(GL_FEEDBACK);
+        draw();
+        const int length = glRenderMode(GL_RENDER);
+        std::vector<int> reds;
+        for (int i = 0; i < length;) {
+            const auto token = static_cast<GLenum>(feedback[i++]);
+            int vertices = token == GL_POINT_TOKEN ? 1 : 2;
+            if (token == GL_POLYGON_TOKEN) {
+                vertices = static_cast<int>(feedback[i++]);
+            }
+            reds.push_back(cvRound(255 * feedback[i + 3]));
+            i += vertices * kVertexSize;
+        }
+        return reds;
+    }
+};
+
+TEST_F(Scene, TheDepthRangeJustHoldsTheTargets) {
+    models::ObjModel* ball = addModel(sphere(1, 4, 2), RigidPose3d());
+    place(ball, {0, 0, 10, 0, 0, 0});
+    EXPECT_NEAR(projection()(1, 1), 1.0, 1e-6);  // 90 degrees
+    EXPECT_NEAR(projection()(0, 0), 0.75, 1e-6);
+    EXPECT_THAT(nearAndFar(), ElementsAre(DoubleNear(8.9, 1e-4), DoubleNear(11.1, 1e-4)));
+
+    place(ball, {0, 0, 0.5, 0, 0, 0});  // reaches behind the camera
+    EXPECT_THAT(nearAndFar(), ElementsAre(DoubleNear(0.0111, 1e-6), DoubleNear(11.1, 1e-2)));
+
+    removeTargets();
+    EXPECT_TRUE(cv::checkRange(projection()));
+    place(addModel(withPart(sheet(2, 2), sheet(6, 8), {}), Pose2d(2)), {0, 0, 0, 0, 0});
+    EXPECT_LT(cv::norm(projection() - cv::Matx44d::diag({1 / 320.0, 1 / 240.0, -1 / 5.1, 1})), 1e-7);
+}
+
+TEST_F(Scene, ListsHoldTheItemsOfTheirPart) {
+    models::ObjModel* model = addModel(withPart(cube(2), sheet(2, 2), {}), HingedPose());
+    const auto state = place(model, {0, 0, 10, 0});
+    projection();
+    const auto drawn = [&](GLScene::RENDER_MODE mode, int link) {
+        return primitivesOf([&] { scene.renderSingleObject(state.get(), model, mode, 0, 0, link); });
+    };
+    EXPECT_EQ(drawn(GLScene::RENDER_POINTS, 1).size(), 4u);
+    EXPECT_EQ(drawn(GLScene::RENDER_EDGES, 0).size(), 12u);
+    EXPECT_THAT(drawn(GLScene::RENDER_FACE_CODES, 1),
+                ::testing::AllOf(::testing::SizeIs(::testing::Gt(0)), ::testing::Each(6)));
+
+    const auto& shape = *model->mShapeAppearance;
+    double colour[] = {51, 0, 0};
+    unsigned int name = 0;
+    scene.prepareEdgeList(shape.mEdges, 1, name, std::vector<double*>(shape.mEdges.size(), colour));
+    const core::gl::DisplayList list(name);
+    EXPECT_THAT(primitivesOf([&] { glCallList(list.id()); }), ElementsAre(51, 51, 51, 51));
+}
+
+TEST_F(Scene, EachQueryCountsAllSelectedPartsOfItsTarget) {
+    models::ObjModel* model = addModel(withPart(sheet(10, 10), sheet(4, 6), {50, 0, 0}), Pose2d(2));
+    models::TargetList targets;
+    model->addNewTargets(2, targets);
+    for (const auto& target : targets) {
+        warp.warpUpdate(target->mCurrentStates, -1);
+    }
+    modelprojection::GLRenderer renderer(&warp, &scene);
+    renderer.setupFBO();  // leaves its frame buffer bound
+
+    links = {-1, 1};
+    const core::gl::Query owned[] = {core::gl::Query::create(), core::gl::Query::create()};
+    GLuint queries[] = {owned[0].id(), owned[1].id()};
+    scene.setOpenGlProjection(targets, 0, cameras[0], 0, links);
+    scene.renderScene(targets, 0, GLScene::RENDER_FACES, 0, links, queries);
+    GLuint samples[2] = {};
+    for (const int k : {0, 1}) {
+        glGetQueryObjectuiv(queries[k], GL_QUERY_RESULT, &samples[k]);
+    }
+    EXPECT_THAT(samples, ElementsAre(124, 24));
+    EXPECT_EQ(glInteger(GL_CURRENT_FOG_COORD), 1);
+}
+
+TEST_F(Scene, ShapesThatShareAnIdAndRebuildsLeaveNoNamesBehind) {
+    const int empty = countGlNames();
+    const auto first = makeModel(2, painted(cube(1), colourChart()), RigidPose3d());
+    const auto second = makeModel(2, painted(sheet(1, 1), colourChart()), RigidPose3d());
+    for (int build = 0; build < 2; ++build) {
+        scene.prepareDisplayLists({first.get(), second.get()});
+        EXPECT_EQ(countGlNames(), empty + 8);  // seven lists and a texture
+    }
+    scene.deleteDisplayLists();
+    EXPECT_EQ(countGlNames(), empty);
+}
+
+TEST_F(Scene, ListsThatDoNotFitThrow) {
+    const auto render = [&] {
+        scene.renderScene(states, stateModels, GLScene::RENDER_FACES, 0, links, nullptr);
+    };
+    place(addModel(cube(1), RigidPose3d()), {0, 0, 10, 0, 0, 0});
+    place(addModel(cube(1), Pose2d()), {0, 0, 0, 0, 0});
+    EXPECT_THROW_MESSAGE(projection(), ModelProjectionException,
+                         "ERROR: targets are of different pose classes!");
+    links[1] = 1;
+    EXPECT_THROW(render(), ModelProjectionException);
+
+    states.pop_back();
+    const std::string message = "ERROR: state and object model vectors have different size!";
+    EXPECT_THROW_MESSAGE(projection(), ModelProjectionException, message);
+    EXPECT_THROW_MESSAGE(render(), ModelProjectionException, message);
+
+    stateModels.pop_back();
+    scene.deleteDisplayLists();
+    EXPECT_THROW(render(), ModelProjectionException);
+}
+
+TEST_F(Scene, ByDefaultInitOpensAContextAndBuildsTheLists) {
+    const auto useOwnContext = [&] {
+        place(addModel(cube(1), RigidPose3d()), {0, 0, 10, 0, 0, 0});
+        GLScene own(models, nullptr);
+        std::cerr << outputOf([&] { own.init(); });
+        own.requireDrawable(states, stateModels, links);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(
+        useOwnContext(), ::testing::ExitedWithCode(0),
+        "GPU Vendor: .*\nGL_ARB_texture_rectangle : present\nReady for OpenGL 2.x programmable shaders.\n");
+}
+
+}  // namespace
+}  // namespace velnor::tests
