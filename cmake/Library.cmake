@@ -23,6 +23,9 @@ function(velnor_library name)
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
     target_link_libraries(${target} PUBLIC ${arg_PUBLIC} PRIVATE ${arg_PRIVATE})
     target_link_options(${target} PRIVATE LINKER:--no-undefined LINKER:--as-needed)
+    # The installed libraries have no search path and need each other. A program's RPATH is used for those
+    # needs too, whereas the RUNPATH that linkers write by default is not.
+    target_link_options(${target} INTERFACE $<INSTALL_INTERFACE:LINKER:--disable-new-dtags>)
 
     install(TARGETS ${target} EXPORT velnorTargets)
 endfunction()
