@@ -106,10 +106,10 @@ Image::Image(const IplImage* image) : Image() {
     copyFromOpencvHeader(image);
 }
 
-Image::Image(std::string fileName) : Image() {
+Image::Image(const std::string& fileName) : Image() {
     const cv::Mat loaded = loadColour(fileName);
     if (loaded.empty()) {
-        std::cerr << "ERROR: Could not load image: " << std::move(fileName) << std::endl;
+        std::cerr << "ERROR: Could not load image: " << fileName << std::endl;
         return;
     }
     setChannels(BGR);

@@ -43,7 +43,7 @@ public:
     explicit Image(const IplImage* image);
     /// Loads a file as 8-bit `BGR`. A failure is reported on the standard error stream and gives an empty
     /// image.
-    explicit Image(std::string fileName);
+    explicit Image(const std::string& fileName);
     /// @pre `image` is not empty
     Image(const Image& image);
     ~Image() override;
