@@ -22,7 +22,11 @@ function(velnor_library name)
         $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
     target_link_libraries(${target} PUBLIC ${arg_PUBLIC} PRIVATE ${arg_PRIVATE})
-    target_link_options(${target} PRIVATE LINKER:--no-undefined LINKER:--as-needed)
+    # The velnor libraries that are named here are always recorded as needed; others only if they are used.
+    list(FILTER arg_PUBLIC INCLUDE REGEX "^velnor::")
+    list(TRANSFORM arg_PUBLIC REPLACE "(.+)" "$<TARGET_FILE:\\1>")
+    target_link_options(${target} PRIVATE
+        LINKER:--no-undefined LINKER:--no-as-needed ${arg_PUBLIC} LINKER:--as-needed)
     # The installed libraries have no search path and need each other. A program's RPATH is used for those
     # needs too, whereas the RUNPATH that linkers write by default is not.
     target_link_options(${target} INTERFACE $<INSTALL_INTERFACE:LINKER:--disable-new-dtags>)
