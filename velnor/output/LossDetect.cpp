@@ -17,8 +17,9 @@ constexpr int kSmallestBox = 10;
 void requireCameraImage(const Image& image, int width, int height) {
     const bool inColour = image.channels() == Image::BGR || image.channels() == Image::RGB;
     if (image.width() != width || image.height() != height || !inColour || image.mat().type() != CV_8UC3) {
-        throw core::Exception("ERROR: The camera image must be " + std::to_string(width) + "x" +
-                              std::to_string(height) + " with three 8-bit colour channels!");
+        throw modelprojection::ModelProjectionException("ERROR: The camera image must be " +
+                                                        std::to_string(width) + "x" + std::to_string(height) +
+                                                        " with three 8-bit colour channels!");
     }
 }
 
