@@ -5,6 +5,7 @@
 #include <velnor/platform/corebase/RigidPose3d.h>
 
 #include "HingedPose.h"
+#include "common/Hand.h"
 #include "common/Shapes.h"
 #include "support/Capture.h"
 #include "support/Images.h"
@@ -84,6 +85,7 @@ TEST_F(CameraModel, JacobiansOfEveryPoseClassMatchCentralDifferences) {
          {posed(RigidPose3d(), {20, -30, 500, 25, -40, 70}), posed(RigidPose3d(), {20, -30, 500, 0, 180, 0}),
           posed(RigidPose3d(), {0, 0, 400, 0, 0, 0}), posed(HingedPose(), {20, -30, 500, 35}),
           posed(Pose2d(), {20, -30, 40, -25, 110}),
+          posed(examples::handPose(), {35, -140, 60, -25, -12, 7, 3, -9, 25}),
           posed(ProjectivePose2d(), {1.2, 0.3, 15, -0.2, 0.9, -8, 4e-3, -6e-3})}) {
         SCOPED_TRACE(::testing::Message() << state->pose()->mData);
         for (int round = 0; round < 2; ++round) {  // the second time the cached derivatives are stale
