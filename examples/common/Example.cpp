@@ -6,12 +6,14 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <velnor/core/parser/CmdLineParser.h>
-
 namespace velnor::examples {
 
 Example::Example(int argc, char** argv, const std::string& description) {
     core::parser::CmdLineParser parser(argc, argv);
+    start(parser, description);
+}
+
+void Example::start(core::parser::CmdLineParser& parser, const std::string& description) {
     parser.setAppDescription(description);
     parser.addOption("out", "folder that receives the pictures", ".", false);
     parser.parse();

@@ -7,12 +7,18 @@
 
 #include <opencv2/core/mat.hpp>
 
+#include <velnor/core/parser/CmdLineParser.h>
+
 namespace velnor::examples {
 
 /// What all examples share: the option -out, result lines, pictures and the exit code.
 class Example {
 public:
     Example(int argc, char** argv, const std::string& description);
+    /// For an example with options of its own, which it has declared in `parser` and reads from there.
+    Example(core::parser::CmdLineParser& parser, const std::string& description) {
+        start(parser, description);
+    }
 
     /// Runs `work` and reports how long it took.
     template <typename Work>
@@ -32,6 +38,7 @@ public:
     int exitCode() const { return mFailed ? 1 : 0; }
 
 private:
+    void start(core::parser::CmdLineParser& parser, const std::string& description);
     static void reportTime(const std::string& what, std::chrono::duration<double, std::milli> elapsed);
     void report(const std::string& line, bool good);
 
