@@ -1,5 +1,7 @@
 // The visibility check's protocol, options and errors. ContourSamplingTest.cpp judges the samples themselves.
 
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 
 #include <velnor/modelprojection/VisibilityCheck.h>
@@ -206,6 +208,7 @@ TEST_F(Visibility, TheSearchDropsTheFartherOfTwoCloseParallelEdges) {
     EXPECT_EQ(samplesOnTopEdge(3, 6), far);
     EXPECT_EQ(samplesOnTopEdge(9, 6), 0u);
     EXPECT_EQ(samplesOnTopEdge(9, -6), near);
+    EXPECT_EQ(samplesOnTopEdge(UINT_MAX, 6), 0u);
 }
 
 TEST_F(Visibility, OfTwoCloseParallelEdgesAtOneDepthTheLaterIsDropped) {
@@ -264,7 +267,7 @@ TEST_F(Visibility, TheNumberOfSamplesMayChangeAfterInit) {
     Check check(stage);
     check.setParameter<int>(VisibilityCheck::MAX_SAMPLE_POINTS, 1);
     check.init();
-    for (const int count : {500, 40, 640}) {
+    for (const int count : {500, 1, 40, 640}) {
         check.setParameter<int>(VisibilityCheck::MAX_SAMPLE_POINTS, count);
         const VisContourSamplePts& list = check.resample();
         EXPECT_EQ(static_cast<int>(list.mPoints.size()), count);
@@ -314,6 +317,46 @@ TEST_F(Visibility, WhatDoesNotFitThrowsBeforeAnyChange) {
     EXPECT_THROW_MESSAGE(check.copyContourPointDataToCpu({}, tiny.stateModels, lists),
                          ModelProjectionException,
                          "ERROR: state and object model vectors must have the same size!");
+}
+
+TEST_F(Visibility, ATargetThatCannotBeSeenHasNoSamplesAndLeavesTheOthersAlone) {
+    examples::Mesh cloud = examples::cube(100);
+    cloud.polygons.clear();
+    models::ObjModel* faceless = stage.addModel(cloud, RigidPose3d());
+    Check check(stage);
+    check.init();
+    const int alone = check.resample().mNofValidPoints;
+
+    const std::tuple<const char*, models::ObjModel*, math::Vector> cases[] = {
+        {"no faces", faceless, {0, 0, 300, 0, 0, 0}},
+        {"behind the camera", cube, {0, 0, -400, 25, 35, 8}},
+        {"beside the camera", cube, {300, 0, 0, 25, 35, 8}},
+        {"far to the side", cube, {1e30, 0, 400, 25, 35, 8}},
+        {"far away", cube, {0, 0, 1e9, 25, 35, 8}},
+        {"infinitely far away", cube, {0, 0, HUGE_VAL, 25, 35, 8}},
+        {"no position", cube, {NAN, 0, 400, 25, 35, 8}},
+        {"no depth", cube, {0, 0, NAN, 25, 35, 8}},
+        {"no orientation", cube, {0, 0, 400, NAN, 35, 8}}};
+    for (const auto& [what, model, pose] : cases) {
+        SCOPED_TRACE(what);
+        stage.removeTargets();
+        stage.place(model, pose);
+        stage.place(cube, {10, -5, 400, 25, 35, 8});
+        EXPECT_EQ(check.resample().mNofValidPoints, 0);
+        EXPECT_NEAR(check.sampleLists()[1]->mNofValidPoints, alone, 5);
+        EXPECT_EQ(check.sampleLists()[1]->mEdges.size(), 9u);
+    }
+}
+
+TEST_F(Visibility, NormalsOnTheOutlinePointOutwards) {
+    Check check(stage);
+    check.setParameter<bool>(VisibilityCheck::SILHOUETTE_EDGES_ONLY, true);
+    check.init();
+    const cv::Vec2d centre(335, 232.5);  // of the cube
+    for (const auto& edge : check.resample().mEdges) {
+        const cv::Vec2d outwards = cv::Vec2d(edge.points.at(0)->screenPoint.data()) - centre;
+        EXPECT_GT(outwards.dot(cv::Vec2d(edge.normal.data())), 0);
+    }
 }
 
 TEST_F(Visibility, TheInstalledShaderFilesGiveTheSameSamples) {
