@@ -18,8 +18,7 @@ public:
     /// @param y          its first row
     /// @param width      may reach beyond the image
     /// @param height     likewise
-    /// @param format     for `HSV` a pixel is left out if its third byte is 0, otherwise if any of the three
-    /// is
+    /// @param format     `HSV` leaves out pixels whose third byte is 0, any other those with any byte 0
     /// @param maskImage  null, or a `GREYSCALE` image of the same size whose zeros leave pixels out
     static void computeHistogram(const core::cvdata::Image& inImage, core::cvdata::ColourHist2d& hist,
                                  unsigned int x, unsigned int y, unsigned int width, unsigned int height,

@@ -20,8 +20,7 @@ public:
     /// Takes the next frame and renders the history.
     /// @param input   8-bit, blue-green-red
     /// @param output  8-bit grey; 255 where a pixel moved just now, fading to 0 over 0.4 s, and 0 where it
-    /// never
-    ///                moved
+    ///                never moved
     /// @throws core::Exception if an image has another size or layout; the frame is not taken then
     void getMHI(const core::cvdata::Image* input, core::cvdata::Image* output);
 
@@ -30,8 +29,7 @@ public:
     IplImage* getMHIImage() { return mMhi.iplImage(); }
 
     /// The intensity-weighted mean position in an 8-bit grey image. For a black image it is the image's
-    /// centre,
-    /// ((width - 1) / 2, (height - 1) / 2).
+    /// centre, ((width - 1) / 2, (height - 1) / 2).
     void getMassCenter(core::cvdata::Image* image, math::Vector2* center) const;
 
 private:

@@ -21,7 +21,8 @@ class ContourPasses;
 ///
 /// The contour is made of the visible silhouette, crease and boundary edges; targets hide each other. Every
 /// target gets up to MAX_SAMPLE_POINTS evenly spaced samples, at least a pixel apart and about 100 at most on
-/// one edge. An edge that is shorter than the spacing has one candidate, at its middle.
+/// one edge. An edge that is shorter than the spacing has one candidate, at its middle. On a target's outline
+/// the normals point outwards.
 ///
 /// The `mUpToDate` flags of the sample lists ask for work. A sampling sets them all and does nothing while
 /// they are all set, whatever the poses did; clear any one to have every target sampled again.
@@ -44,8 +45,7 @@ public:
         MAX_SAMPLE_POINTS = 2,  ///< int, 200: per target, from 1 to the image's width; read at every sampling
         COMPUTE_JACOBIANS = ONLINE,  ///< bool, false: the samples get their derivatives by the pose
         /// unsigned int, 0: a sample is dropped if a nearer, nearly parallel edge of its target is fewer than
-        /// so many
-        /// pixels away
+        /// so many pixels away
         EDGE_SEARCH_INTERVAL,
         RIDGE_ANGLE,  ///< float, 120: a convex edge is a crease if its faces meet at fewer degrees
         VALLEY_ANGLE  ///< float, 150: the same for a concave edge

@@ -35,8 +35,8 @@ void decodeRow(const SampleTexel* row, int columns, const ShapeAppearance& shape
     std::map<GLuint, std::size_t> recordOfEdge;
     for (int column = 0; column < columns; ++column) {
         const SampleTexel& texel = row[column];
-        if (texel.normalCode == 0 ||
-            texel.edgeNumber - 1 >= shape.mEdges.size()) {  // the second: another shape's row
+        // An edge that the shape lacks means that the row was sampled with another model.
+        if (texel.normalCode == 0 || texel.edgeNumber - 1 >= shape.mEdges.size()) {
             continue;
         }
         const ShapeAppearance::Edge& edge = *shape.mEdges[texel.edgeNumber - 1];
