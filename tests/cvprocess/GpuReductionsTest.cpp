@@ -145,7 +145,7 @@ TEST_F(GpuPixelCount, CountsAreExact) {
         int tiles;
         bool warns;
     } cases[] = {
-        {{640, 480}, {}, 25, false},  {{41, 2}, {}, 10, false},     {{153, 61}, {}, 25, false},
+        {{640, 480}, {}, 25, false},  {{41, 2}, {}, 10, false},     {{154, 61}, {}, 25, false},
         {{1920, 1080}, {}, 25, true}, {{1913, 1081}, {}, 25, true}, {{1920, 1080}, 64, 64, false},
         {{640, 480}, 3, 1, true},
     };

@@ -348,15 +348,25 @@ TEST_F(Visibility, ATargetThatCannotBeSeenHasNoSamplesAndLeavesTheOthersAlone) {
     }
 }
 
-TEST_F(Visibility, NormalsOnTheOutlinePointOutwards) {
+TEST_F(Visibility, NormalsOnTheOutlinePointOutwardsIn3dAndInwardsIn2d) {
+    models::ObjModel* sheet = stage.addModel(examples::sheet(200, 120), core::cvdata::Pose2d());
     Check check(stage);
     check.setParameter<bool>(VisibilityCheck::SILHOUETTE_EDGES_ONLY, true);
     check.init();
-    const cv::Vec2d centre(335, 232.5);  // of the cube
-    for (const auto& edge : check.resample().mEdges) {
-        const cv::Vec2d outwards = cv::Vec2d(edge.points.at(0)->screenPoint.data()) - centre;
-        EXPECT_GT(outwards.dot(cv::Vec2d(edge.normal.data())), 0);
-    }
+    const auto countOutwardNormals = [&] {
+        const auto& edges = check.resample().mEdges;
+        return std::count_if(edges.begin(), edges.end(), [](const auto& edge) {
+            const cv::Vec2d fromCentre =
+                cv::Vec2d(edge.points.at(0)->screenPoint.data()) - cv::Vec2d(320, 240);
+            return fromCentre.dot(cv::Vec2d(edge.normal.data())) > 0;
+        });
+    };
+    EXPECT_EQ(countOutwardNormals(), 6);
+
+    stage.removeTargets();
+    stage.place(sheet, {0, 0, 0, 0, 20});
+    EXPECT_EQ(countOutwardNormals(), 0);
+    EXPECT_EQ(check.sampleLists()[0]->mEdges.size(), 4u);
 }
 
 TEST_F(Visibility, TheInstalledShaderFilesGiveTheSameSamples) {

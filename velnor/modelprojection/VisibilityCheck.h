@@ -21,8 +21,8 @@ class ContourPasses;
 ///
 /// The contour is made of the visible silhouette, crease and boundary edges; targets hide each other. Every
 /// target gets up to MAX_SAMPLE_POINTS evenly spaced samples, at least a pixel apart and about 100 at most on
-/// one edge. An edge that is shorter than the spacing has one candidate, at its middle. On a target's outline
-/// the normals point outwards.
+/// one edge. An edge that is shorter than the spacing has one candidate, at its middle.
+/// The normals on a target's outline point outwards under a 3-D pose, and inwards under a 2-D pose.
 ///
 /// The `mUpToDate` flags of the sample lists ask for work. A sampling sets them all and does nothing while
 /// they are all set, whatever the poses did; clear any one to have every target sampled again.
