@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     int optionCount = 2;
     benchmark::Initialize(&optionCount, options);
     cv::setNumThreads(1);
-    std::cout.setstate(std::ios::failbit);  // the libraries' progress lines
+    std::cout.rdbuf(nullptr);  // the libraries' progress lines
 
     std::string summary;
     for (const auto& [name, entry] : velnor::benchmarks::entries()) {

@@ -4,8 +4,6 @@
 
 #include <GL/glew.h>
 
-#include <iostream>
-
 #include <opencv2/imgproc.hpp>
 
 #include <velnor/detector/HandDetector.h>
@@ -72,7 +70,6 @@ private:
 void detectHand(benchmark::State& run) {
     HandScene scene;
     detector::HandDetector detector(&scene.stage.warp, 0, &scene.stage.scene, scene.stage.models, nullptr);
-    std::streambuf* const console = std::cout.rdbuf(nullptr);  // every detection prints its pose
     for ([[maybe_unused]] auto _ : run) {
         models::TargetList hands;
         detector.detect(scene.image, {}, hands);
@@ -81,7 +78,6 @@ void detectHand(benchmark::State& run) {
             break;
         }
     }
-    std::cout.rdbuf(console);
 }
 
 void bareCalls(benchmark::State& run) {
