@@ -20,8 +20,7 @@ public:
     /// black there. Needs the OpenGL context, and a renderer whose render size is the camera's.
     ///
     /// @param target  Warp::warpUpdate() has run for its estimate
-    /// @param img     8-bit `BGR` or `RGB`, in the camera's size; anything else throws
-    /// ModelProjectionException
+    /// @param img     8-bit `BGR` or `RGB` in the camera's size, or ModelProjectionException is thrown
     /// @param cam     the camera that took the image
     double computeNCC(const boost::shared_ptr<models::Target>& target, core::cvdata::Image& img, int cam);
 

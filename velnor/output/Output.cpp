@@ -2,7 +2,7 @@
 
 #include <velnor/core/cvdata/features/VisContourSamplePts.h>
 #include <velnor/output/Output.h>
-#include <velnor/output/Pixel.h>
+#include <velnor/output/detail/Pixel.h>
 
 namespace velnor::output {
 
@@ -104,15 +104,13 @@ void Output::drawFrame3d(Image& img, core::State& state, math::Vector3& origin, 
     }
 }
 
-// NOLINTNEXTLINE(performance-unnecessary-value-param)
-void Output::drawTextAt(std::string text, Image* img, CvPoint p, CvScalar colour, float scale,
+void Output::drawTextAt(const std::string& text, Image* img, CvPoint p, CvScalar colour, float scale,
                         int thickness) {
     cv::putText(img->mat(), text, {p.x, p.y + 10}, kFont, scale, colour, thickness, cv::LINE_8);
 }
 
-// NOLINTNEXTLINE(performance-unnecessary-value-param)
-void Output::drawBoxedTextAt(std::string text, Image* img, CvPoint p, double scale, int pad, int thickness,
-                             CvScalar fill, CvScalar textColour, CvScalar border) {
+void Output::drawBoxedTextAt(const std::string& text, Image* img, CvPoint p, double scale, int pad,
+                             int thickness, CvScalar fill, CvScalar textColour, CvScalar border) {
     int descent = 0;
     const cv::Size size = cv::getTextSize(text, kFont, scale, thickness, &descent);
     const cv::Point textStart(p.x + pad, p.y + pad + size.height + 2);

@@ -40,11 +40,11 @@ public:
                             input::ImageSensor& sensor);
 
     /// Text whose baseline starts 10 rows below `p`.
-    static void drawTextAt(std::string text, Image* img, CvPoint p, CvScalar colour, float scale,
+    static void drawTextAt(const std::string& text, Image* img, CvPoint p, CvScalar colour, float scale,
                            int thickness);
     /// Text in a filled and outlined box, which has its top left corner at `p` and `pad` pixels of padding.
-    static void drawBoxedTextAt(std::string text, Image* img, CvPoint p, double scale, int pad, int thickness,
-                                CvScalar fill, CvScalar textColour, CvScalar border);
+    static void drawBoxedTextAt(const std::string& text, Image* img, CvPoint p, double scale, int pad,
+                                int thickness, CvScalar fill, CvScalar textColour, CvScalar border);
 
     /// Paints (125, 125, 0) wherever the mask is 255, as far as the two images overlap.
     /// @pre `dst` has three 8-bit channels and `mask` one

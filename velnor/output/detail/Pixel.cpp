@@ -3,7 +3,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include <velnor/output/Pixel.h>
+#include <velnor/output/detail/Pixel.h>
 
 namespace velnor::output {
 
