@@ -6,11 +6,13 @@
 #include <opencv2/imgproc.hpp>
 
 #include <velnor/detector/BlobDetector.h>
+#include <velnor/platform/corebase/ParametricPose.h>
 
 namespace velnor::detector {
 
 using core::cvdata::Blobs;
 using core::cvdata::Image;
+using core::cvdata::ParametricPose;
 using BlobInfo = Blobs::BlobInfo;
 
 namespace {
@@ -41,10 +43,6 @@ void show(const BlobInfo& blob, Image& debugImage) {
     std::cout << "\nPosition X: " << centre.x << "\nPosition Y: " << centre.y << std::endl;
 }
 
-double scaleExponent(double scale) {
-    return std::log(scale) / std::log(1.01);
-}
-
 boost::shared_ptr<models::Target> targetOn(const BlobInfo& blob, const Image& image,
                                            const models::ModelList& modelList) {
     if (modelList.empty()) {
@@ -65,8 +63,8 @@ boost::shared_ptr<models::Target> targetOn(const BlobInfo& blob, const Image& im
     core::cvdata::Pose& pose = *added.back()->mEstimate->pose();
     pose.setPositionX(blob.values[BlobInfo::CENTRE_X] - 0.5 * image.width());
     pose.setPositionY(blob.values[BlobInfo::CENTRE_Y] - 0.5 * image.height());
-    pose.setScaleExponentX(scaleExponent(scaleX));
-    pose.setScaleExponentY(scaleExponent(scaleY));
+    pose.setScaleExponentX(ParametricPose::exponentOf(scaleX));
+    pose.setScaleExponentY(ParametricPose::exponentOf(scaleY));
     std::cout << "scale X " << scaleX << "\nscale Y " << scaleY << std::endl;
     pose.setRotation(blob.values[BlobInfo::ANGLE]);
     return added.back();
