@@ -19,23 +19,46 @@ struct Density {
     double bandwidth;
     MSKernelType kernel;
 
-    Eigen::ArrayXd pullAt(const Eigen::VectorXd& position) const {
-        const Eigen::ArrayXd r2 =
-            (samples.colwise() - position).colwise().squaredNorm() / (bandwidth * bandwidth);
+    /// `r2` is the squared distance, in bandwidths.
+    double kernelAt(double r2) const {
         switch (kernel) {
             case MS_UNIFORM:
-                return (r2 <= 1.0).select(weights, 0.0);
+                return r2 <= 1.0 ? 1.0 : 0.0;
             case MS_EPANECHNIKOV:
-                return weights * (1.0 - r2).max(0.0);
+                return std::max(1.0 - r2, 0.0);
             default:
-                return weights * (-0.5 * r2).exp();
+                return std::exp(-0.5 * r2);
         }
+    }
+
+    /// The mean of the samples, each weighted by its pull at `position`. Nearly all the time of a clustering
+    /// is spent here, hence one plain pass without temporaries.
+    Eigen::VectorXd meanAround(const Eigen::VectorXd& position) const {
+        const Eigen::Index dimension = samples.rows();
+        Eigen::VectorXd mean = Eigen::VectorXd::Zero(dimension);
+        const double* const centre = position.data();
+        double* const sum = mean.data();
+        const double* sample = samples.data();
+        double totalPull = 0.0;
+        for (const double weight : weights) {
+            double distance2 = 0.0;
+            for (Eigen::Index k = 0; k < dimension; ++k) {
+                const double offset = sample[k] - centre[k];
+                distance2 += offset * offset;
+            }
+            const double pull = weight * kernelAt(distance2 / (bandwidth * bandwidth));
+            for (Eigen::Index k = 0; k < dimension; ++k) {
+                sum[k] += pull * sample[k];
+            }
+            totalPull += pull;
+            sample += dimension;
+        }
+        return mean / totalPull;
     }
 
     Eigen::VectorXd climb(Eigen::VectorXd position, double epsilon, int maxIterations) const {
         for (int i = 0; i < maxIterations; ++i) {
-            const Eigen::ArrayXd pull = pullAt(position);
-            const Eigen::VectorXd step = samples * (pull / pull.sum()).matrix() - position;
+            const Eigen::VectorXd step = meanAround(position) - position;
             position += step;
             if (step.norm() < epsilon) {
                 break;
