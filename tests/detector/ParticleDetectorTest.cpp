@@ -103,6 +103,7 @@ TEST_P(DiscSearch, FindsEveryDiscWithinTwoPixelsInNearlyAllRuns) {
         const bool inside = cv::Rect({}, nearness.size()).contains(pixel);
         return inside ? std::pow(nearness(pixel), 0.5 / likelihood.annealing()) : 0.0;
     };
+    // The discs compete for the particles: of 300 in all, one disc keeps too few in some runs.
     param.nParticles = 300 * static_cast<int>(discs.size());
     param.noiseVariance = 6.0;
 

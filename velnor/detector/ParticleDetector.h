@@ -28,6 +28,7 @@ public:
     struct Param {
         int reservedCount = 10;  ///< has no effect
         /// Per target. With 0 every target keeps its own number, and no particle is clustered.
+        /// Objects compete for the particles, so allow a few hundred for each one expected.
         int nParticles = 300;
         std::vector<double> initRange;  ///< per degree of freedom, the full width of the first spread
         double noiseVariance = 0.0;     ///< of one layer's diffusion, in every degree of freedom
