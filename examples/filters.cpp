@@ -200,6 +200,7 @@ int main(int argc, char** argv) {
     show("the raw Bayer picture", raw);
     example.save("filters.png", examples::contactSheet(sheet, 5));
 
+    example.time("one filter, with its set-up", [&] { run(BayerRG2RGB(), raw); });
     example.limit("mean error of demosaicing (grey levels)",
                   cv::norm(demosaiced, picture, cv::NORM_L1) / (3 * kSize.area()), 3.0);
     example.compare("radius of the ball from its pixel count", std::sqrt(countOnGpu(a) / CV_PI), kBallRadius,
