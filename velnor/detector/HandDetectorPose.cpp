@@ -24,12 +24,6 @@ Matrix asColumns(const std::vector<Column>& columns) {
     return matrix;
 }
 
-Vector asVector(const std::vector<int>& values) {
-    Vector vector(values.size());
-    std::copy(values.begin(), values.end(), vector.data());
-    return vector;
-}
-
 /// The indices below `count` that `wanted` accepts.
 template <typename Predicate>
 Indices indicesWhere(std::size_t count, Predicate wanted) {
@@ -130,7 +124,7 @@ bool HandDetector::computePoseFromFingerCorrespondences(std::vector<Finger>& fin
     const math::SquareMatrix K = modelprojection::cachedIntrinsics(modelPose(), mCameraIndex);
     const Matrix P3 = asColumns(pairs.modelPoints);
     const Matrix P2 = asColumns(pairs.imagePoints);
-    const Vector labels = asVector(pairs.labels);
+    const Vector labels(pairs.labels);
 
     if (pairs.imageLines.empty()) {
         if (modelPose().initFromPoints(P3, P2, K, &labels) == -1) {
@@ -138,7 +132,7 @@ bool HandDetector::computePoseFromFingerCorrespondences(std::vector<Finger>& fin
             return false;
         }
     } else {
-        const Vector lineLabels = asVector(pairs.lineLabels);
+        const Vector lineLabels(pairs.lineLabels);
         refreshModelPose();
         if (modelPose().initFromPointsAndLines(P3, P2, asColumns(pairs.modelLineEnds),
                                                asColumns(pairs.imageLines), K, &labels, &lineLabels) == -1) {

@@ -73,12 +73,6 @@ math::Matrix poseColumns(const Target& target, std::size_t count) {
     return columns;
 }
 
-math::Vector toVector(const std::vector<double>& values) {
-    math::Vector vector(values.size());
-    std::copy(values.begin(), values.end(), vector.data());
-    return vector;
-}
-
 }  // namespace
 
 ParticleDetector::ParticleDetector(modalities::Likelihood* likelihood, modelprojection::Warp* warp,
@@ -103,7 +97,7 @@ int ParticleDetector::initialize(TargetList& targets) {
     models::Dynamics& dynamics = *firstModel().mDynamics;
     dynamics.setFactor(1.0);
     setNoiseCovariance(dof);
-    dynamics.setInitialRange(toVector(mParam.initRange));
+    dynamics.setInitialRange(math::Vector(mParam.initRange));
 
     setEqualWeights(mParticleWeights, mParam.nParticles);
     for (const auto& target : targets) {
@@ -157,7 +151,7 @@ void ParticleDetector::clusterParticles(TargetList& src, TargetList* out) {
     requireInitialized(src);
     models::ObjModel& model = firstModel();
 
-    const math::Vector weights = toVector(mParticleWeights);
+    const math::Vector weights(mParticleWeights);
     std::vector<math::Vector*> modes;
     std::vector<int> labels;
     const int count = math::CV::meanShiftClustering(poseColumns(*src.front(), weights.dimension()), modes,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include <velnor/math/Matrix.h>
 
@@ -12,6 +14,10 @@ public:
     /// `dimension` zeros. Note that Vector{3} is the one value 3.
     explicit Vector(std::size_t dimension) : Matrix(dimension, 1) {}
     Vector(std::initializer_list<double> values) : Vector(values.size()) { setValues(values); }
+    template <typename Number>
+    explicit Vector(const std::vector<Number>& values) : Vector(values.size()) {
+        std::copy(values.begin(), values.end(), data());
+    }
 
     std::size_t dimension() const { return rows(); }
     double& operator[](std::size_t index) const {

@@ -13,18 +13,14 @@
 
 namespace velnor::cvprocess {
 
+using core::gl::getInteger;
+
 namespace {
 
 constexpr int kMaxCells = 1000;
 constexpr int kCellsPerTexel = 4;
 constexpr int kComponentsPerPoint = 8;  // position and colour
 constexpr int kMaxBlockSize = 128;      // a driver may silently end a program's loops after 65,535 iterations
-
-GLint glInteger(GLenum name) {
-    GLint value = 0;
-    glGetIntegerv(name, &value);
-    return value;
-}
 
 int texelsFor(int cells) {
     return (cells + kCellsPerTexel - 1) / kCellsPerTexel;
@@ -35,7 +31,7 @@ class UnclampedColours {
 public:
     UnclampedColours() {
         for (std::size_t i = 0; i < kClamps.size(); ++i) {
-            mSaved[i] = glInteger(kClamps[i]);
+            mSaved[i] = getInteger(kClamps[i]);
             glClampColorARB(kClamps[i], GL_FALSE);
         }
     }
@@ -70,12 +66,12 @@ public:
 private:
     bool mDepthTest = glIsEnabled(GL_DEPTH_TEST);
     bool mBlend = glIsEnabled(GL_BLEND);
-    GLenum mEquation = glInteger(GL_BLEND_EQUATION_RGB);
-    GLenum mAlphaEquation = glInteger(GL_BLEND_EQUATION_ALPHA);
-    GLenum mSource = glInteger(GL_BLEND_SRC_RGB);
-    GLenum mDestination = glInteger(GL_BLEND_DST_RGB);
-    GLenum mAlphaSource = glInteger(GL_BLEND_SRC_ALPHA);
-    GLenum mAlphaDestination = glInteger(GL_BLEND_DST_ALPHA);
+    GLenum mEquation = getInteger(GL_BLEND_EQUATION_RGB);
+    GLenum mAlphaEquation = getInteger(GL_BLEND_EQUATION_ALPHA);
+    GLenum mSource = getInteger(GL_BLEND_SRC_RGB);
+    GLenum mDestination = getInteger(GL_BLEND_DST_RGB);
+    GLenum mAlphaSource = getInteger(GL_BLEND_SRC_ALPHA);
+    GLenum mAlphaDestination = getInteger(GL_BLEND_DST_ALPHA);
 };
 
 /// One point at the first texel of each block, with the block's width and height as its red and green.
@@ -98,11 +94,11 @@ ColorHistShader::ColorHistShader(Param* param, core::cvdata::Image* /*image*/)
     // clang-format off
     assert((mParam.mNBins1*mParam.mNBins2*mParam.mNBins3<=1000) && "ERROR: Maximum number of histogram cells is 1000!");
     // clang-format on
-    const GLint maxVertices = glInteger(GL_MAX_GEOMETRY_OUTPUT_VERTICES);
+    const GLint maxVertices = getInteger(GL_MAX_GEOMETRY_OUTPUT_VERTICES);
     std::cout << "WARNING: Max number of vertices emitted by the geometry shader: " << maxVertices
               << std::endl;
     mPassTexels = std::min({texelsFor(kMaxCells), maxVertices,
-                            glInteger(GL_MAX_GEOMETRY_TOTAL_OUTPUT_COMPONENTS) / kComponentsPerPoint});
+                            getInteger(GL_MAX_GEOMETRY_TOTAL_OUTPUT_COMPONENTS) / kComponentsPerPoint});
 
     const std::string geometryHead = "#version 150 compatibility\n" + define("PASS_TEXELS", mPassTexels);
     buildProgram("cvprocess/gpuStdShaders/ColorHistShader",

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include <velnor/cvprocess/gpuStdShaders/GlFbo.h>
+#include <velnor/platform/corebase/gl/GlState.h>
 
 namespace velnor::cvprocess {
 
@@ -161,9 +162,7 @@ GLint GlFbo::getAttachedZSlice(GLenum attachment) {
 }
 
 GLint GlFbo::getMaxColorAttachments() {
-    GLint count = 0;
-    glGetIntegerv(GL_MAX_COLOR_ATTACHMENTS_EXT, &count);
-    return count;
+    return core::gl::getInteger(GL_MAX_COLOR_ATTACHMENTS_EXT);
 }
 
 bool GlFbo::checkGlErrors(const char* where) {
@@ -192,9 +191,7 @@ GLuint GlFbo::_generateFboId() {
 
 void GlFbo::_guardedBind() {
     if (mGuardDepth++ == 0) {
-        GLint bound = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
-        mSavedFboId = bound;
+        mSavedFboId = core::gl::getInteger(GL_FRAMEBUFFER_BINDING_EXT);
         if (mSavedFboId != mFboId) {
             bind();
         }

@@ -10,14 +10,8 @@ namespace {
 
 using Mixture = std::vector<boost::shared_ptr<GM>>;
 
-struct SkinComponent {
-    float varianceHue, covariance, varianceSaturation;
-    float meanHue, meanSaturation;
-    float weight, det;
-};
-
-constexpr SkinComponent kSkin[] = {{3.0789f, -0.2718f, 91.2812f, 111.3253f, 114.8166f, 0.5027f, 281.14f},
-                                   {136.4821f, -1.7907f, 2.2867f, 116.5767f, 111.7613f, 0.4973f, 309.34f}};
+constexpr GM::Values2d kSkin[] = {{3.0789f, -0.2718f, 91.2812f, 111.3253f, 114.8166f, 0.5027f, 281.14f},
+                                  {136.4821f, -1.7907f, 2.2867f, 116.5767f, 111.7613f, 0.4973f, 309.34f}};
 
 Mixture deepCopy(const Mixture& mixture) {
     Mixture copy;
@@ -66,15 +60,9 @@ int ColorGMM::dimension() const {
 
 void ColorGMM::initSkinDistribution() {
     mixture.clear();
-    for (const SkinComponent& skin : kSkin) {
-        GM& component = *mixture.emplace_back(boost::make_shared<GM>(2));
-        component.cov.setValues(
-            {skin.varianceHue, skin.covariance, skin.covariance, skin.varianceSaturation});
-        component.covInv = component.cov.invert();
-        component.mean.setValues({skin.meanHue, skin.meanSaturation});
-        component.weight = skin.weight;
-        component.det = skin.det;
-        print(component, mixture.size());
+    for (const GM::Values2d& skin : kSkin) {
+        mixture.push_back(boost::make_shared<GM>(skin));
+        print(*mixture.back(), mixture.size());
     }
 }
 

@@ -4,6 +4,12 @@
 
 namespace velnor::core::gl {
 
+GLint getInteger(GLenum name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
 void setDefaultDrawState() {
     for (const GLenum capability :
          {GL_ALPHA_TEST, GL_BLEND, GL_COLOR_LOGIC_OP, GL_COLOR_MATERIAL, GL_CULL_FACE, GL_DEPTH_TEST, GL_FOG,
@@ -26,9 +32,7 @@ void setDefaultDrawState() {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glUseProgram(0);
 
-    GLint units = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
-    for (GLint unit = units - 1; unit >= 0; --unit) {
+    for (GLint unit = getInteger(GL_MAX_TEXTURE_UNITS) - 1; unit >= 0; --unit) {
         glActiveTexture(GL_TEXTURE0 + unit);
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_TEXTURE_RECTANGLE_ARB);
@@ -96,8 +100,7 @@ PixelStoreGuard::~PixelStoreGuard() {
     glPopClientAttrib();
 }
 
-ReadBufferGuard::ReadBufferGuard(GLenum buffer) {
-    glGetIntegerv(GL_READ_BUFFER, &mSaved);
+ReadBufferGuard::ReadBufferGuard(GLenum buffer) : mSaved(getInteger(GL_READ_BUFFER)) {
     glReadBuffer(buffer);
 }
 

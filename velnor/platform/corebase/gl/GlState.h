@@ -7,6 +7,9 @@
 /// The OpenGL state that all GPU operations share. Everything here needs a current context.
 namespace velnor::core::gl {
 
+/// A piece of state or a limit that is one integer.
+GLint getInteger(GLenum name);
+
 /// Puts everything that decides what a draw call writes back to OpenGL's initial values: tests, culling,
 /// blending, masks, lighting, polygon and shade modes, line width, colour, texturing and program. Texture
 /// unit 0 is active afterwards, with the identity as its matrix, and the matrix mode is the model-view.
@@ -57,7 +60,7 @@ public:
     ~ReadBufferGuard();
 
 private:
-    GLint mSaved = 0;
+    GLint mSaved;
 };
 
 }  // namespace velnor::core::gl
