@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <opencv2/imgproc.hpp>
 
@@ -42,10 +43,26 @@ cv::Mat toGrey(const Image& colour, Image& grey, const cv::Rect& region) {
     return result;
 }
 
-/// Over the pixels where `rendered` is not black. The sums are whole numbers, and exact as doubles.
+/// Over the pixels where `rendered` is not black. One pass: OpenCV's masked norm alone takes longer.
 double correlation(const cv::Mat& rendered, const cv::Mat& seen) {
-    const double energy = cv::norm(rendered, cv::NORM_L2SQR) * cv::norm(seen, cv::NORM_L2SQR, rendered);
-    return energy > 0.0 ? std::min(rendered.dot(seen) / std::sqrt(energy), 1.0) : 0.0;
+    double product = 0.0;
+    double renderedEnergy = 0.0;
+    double seenEnergy = 0.0;
+    for (int y = 0; y < rendered.rows; ++y) {
+        const uchar* a = rendered.ptr(y);
+        const uchar* b = seen.ptr(y);
+        std::uint32_t ab = 0, aa = 0, bb = 0;  // exact for rows longer than any that OpenGL renders
+        for (int x = 0; x < rendered.cols; ++x) {
+            ab += a[x] * b[x];
+            aa += a[x] * a[x];
+            bb += (a[x] > 0) * b[x] * b[x];
+        }
+        product += ab;
+        renderedEnergy += aa;
+        seenEnergy += bb;
+    }
+    const double energy = renderedEnergy * seenEnergy;
+    return energy > 0.0 ? std::min(product / std::sqrt(energy), 1.0) : 0.0;
 }
 
 }  // namespace
