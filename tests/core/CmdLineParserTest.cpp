@@ -16,6 +16,7 @@ constexpr int kUsageExit = -255 & 0xff;
 CmdLineParser parsed(std::vector<std::string> arguments) {
     std::vector<char*> argv;
     arguments.insert(arguments.begin(), "program");
+    argv.reserve(arguments.size());
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
     }

@@ -71,7 +71,7 @@ struct GpuOperations : GlTest, Stage {
     }
 
     void addFilters() {
-        const auto filtered = [this](cvprocess::GpuStdShaders& filter, auto&... sources) {
+        const auto filtered = [](cvprocess::GpuStdShaders& filter, auto&... sources) {
             TextureGpu result(FilledImage(kWidth, kHeight, Image::RGB), GL_RGB8, kRectangle);
             filter.prepareExecution(sources..., result);
             filter.execute();

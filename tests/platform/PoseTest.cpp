@@ -63,7 +63,7 @@ TEST(RigidPose3d, ExactPointsGiveThePoseWhateverTheirLayoutDistanceAndUnit) {
         const cv::Vec3d t = distance * cv::Vec3d(0.1 * (round % 4), -0.05 * (round % 4), 1.0);
         for (const cv::Vec3d& r : {axis * random.uniform(0.0, kPi), axis * kPi, cv::Vec3d(0, 0, 0),
                                    cv::Vec3d(kPi, 0, 0), cv::Vec3d(0, 0, kPi)}) {
-            for (Points points : pointSets(random)) {
+            for (Points& points : pointSets(random)) {
                 cv::Mat(points) *= unit;
                 Pixels pixels;
                 cv::projectPoints(points, r, t, kIntrinsics, cv::noArray(), pixels);

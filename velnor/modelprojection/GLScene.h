@@ -53,6 +53,8 @@ public:
 
     /// Opens a context and builds the lists. Without CREATE_CONTEXT the application has made a context
     /// current and initialised GLEW before, and calls prepareDisplayLists() itself.
+    ///
+    /// A second context displaces the first, so whatever has used the scene until then must be built anew.
     void init() override;
 
     /// Throws ModelProjectionException if there is none yet, which means that init() has not run.
