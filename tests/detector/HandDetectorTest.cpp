@@ -50,6 +50,25 @@ TEST_F(HandTest, AppendsOneTargetWhoseEstimateAndParticleCarryThePose) {
     EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING_EXT), 0);
 }
 
+TEST_F(HandTest, DetectionSmoothsTheImageAndFitsToLinesAsWellAsPoints) {
+    paint(kTypicalPose);
+    image.mat().at<cv::Vec3b>(10, 10) = cv::Vec3b::all(230);
+    detect();
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(detector.mSmoothedImage.mat().at<cv::Vec3b>(10, 10), cv::Vec3b::all(70 + 160 / 4));
+
+    const core::State& modelState = *detector.mModelTargets[0]->mStateVec->front();
+    Features features(detector);
+    ASSERT_TRUE(detector.computePoseFromFingerCorrespondences(features.fingers, features.lines));
+    EXPECT_LT(tipError(modelState, *found[0]->mEstimate), 1e-9);
+
+    for (HandDetector::Finger& finger : features.fingers) {
+        finger.lineA = finger.lineB = -1;
+    }
+    ASSERT_TRUE(detector.computePoseFromFingerCorrespondences(features.fingers, features.lines));
+    EXPECT_GT(tipError(modelState, *found[0]->mEstimate), 1e-3);
+}
+
 TEST_F(HandTest, TheLabelSaysWhereRedIs) {
     paint(kTypicalPose);
     image.setChannels(Image::RGB);  // which makes the hand blue
@@ -203,6 +222,9 @@ TEST_F(HandTest, ThePalmIsTheWidestPlaceOfTheLargestContour) {
 
     cv::circle(mask, {100, 100}, 40, 255, cv::FILLED);
     cv::circle(mask, {100, 400}, 40, 255, cv::FILLED);
+    Image twins = detector.mMaskImage;
+    EXPECT_EQ(detector.findBestContour(twins)->h_prev, nullptr) << "the first of equal contours";
+
     cv::circle(mask, {400, 250}, 60, 255, 6);
     cv::circle(mask, {370, 250}, 25, 255, cv::FILLED);
     Image copy = detector.mMaskImage;
