@@ -16,6 +16,9 @@ namespace velnor::detector {
 /// exponents and a rotation, as Pose2d has. The model's x and y extents are scaled to the axes of the ellipse
 /// that has the blob's moments: an elliptic model fits an elliptic blob, and a rectangular model comes out
 /// 15% larger than a rectangular blob.
+///
+/// Positions are measured from the mask's centre, so a target lies on its blob only in a camera whose
+/// principal point is there.
 class BlobDetector : public Detector, public core::util::ParameterContainer {
 public:
     enum Parameter : unsigned int {

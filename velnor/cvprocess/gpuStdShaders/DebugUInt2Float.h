@@ -13,7 +13,7 @@ public:
     DebugUInt2Float();
 
     using GpuStdShaders::prepareExecution;
-    /// Texture mode. Every call attaches both textures, so unchanged ones draw the warning of GlFbo.
+    /// Texture mode. Every call attaches both textures, so GlFbo warns of unchanged ones.
     void prepareExecution(TextureGpu& src, TextureGpu& dst) override;
     /// Screen mode: gives the window the source's size and shows it, with or without a GLUT main loop.
     void prepareExecution(TextureGpu& src);
@@ -21,7 +21,8 @@ public:
     /// @pre texture mode
     void execute() override;
     /// Draws the source with its row 0 at the bottom, swaps the buffers and leaves the window's frame buffer
-    /// bound. @pre screen mode
+    /// bound.
+    /// @pre screen mode
     void outputToScreen();
 
 private:

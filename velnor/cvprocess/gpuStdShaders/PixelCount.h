@@ -12,15 +12,15 @@ namespace velnor::cvprocess {
 /// The source is cut into tiles, and the sum of tile i goes to texel i of the destination's row 0. The
 /// destination is a 32-bit unsigned-integer texture of the source's size, wider than the number of tiles.
 ///
-/// Tiles of more than 65,535 texels draw a warning, because their sums overflow a 16-bit destination. Far
-/// larger ones, from about 800,000 texels, also run into the limit that some drivers put on a program's
-/// loops.
+/// A run warns of tiles above 65,535 texels, whose sums would overflow a 16-bit destination. With 32 bits
+/// they are exact up to about 800,000 texels, where some drivers end a program's loops.
 class PixelCount : public GpuStdShaders {
 public:
     /// Asks for at most 32 tiles.
     PixelCount();
 
-    /// The next run lays out the largest square grid that has at most `n` tiles. @pre `n` > 0
+    /// The next run lays out the largest square grid that has at most `n` tiles.
+    /// @pre `n` > 0
     void setMaxNofTiles(unsigned int n);
     /// The number of tiles asked for, or after a run the number laid out.
     int getNofTiles() const { return static_cast<int>(mNofTiles); }

@@ -5,7 +5,7 @@
 
 #include <velnor/output/detail/Pixel.h>
 
-namespace velnor::output {
+namespace velnor::output::detail {
 
 namespace {
 
@@ -40,4 +40,4 @@ void drawCircle(const cv::Mat& image, Pixel centre, int radius, const cv::Scalar
     }
 }
 
-}  // namespace velnor::output
+}  // namespace velnor::output::detail

@@ -7,7 +7,7 @@
 #include <velnor/math/Vector2.h>
 
 /// From projected points, which may be anywhere or nowhere, to what OpenCV can draw.
-namespace velnor::output {
+namespace velnor::output::detail {
 
 /// None for a point that is not finite, or that does not fit an int with room for a mark around it.
 using Pixel = std::optional<cv::Point>;
@@ -22,4 +22,4 @@ void drawLine(const cv::Mat& image, Pixel from, Pixel to, const cv::Scalar& colo
 /// An 8-connected circle, if the centre exists; a thickness of -1 fills it.
 void drawCircle(const cv::Mat& image, Pixel centre, int radius, const cv::Scalar& colour, int thickness);
 
-}  // namespace velnor::output
+}  // namespace velnor::output::detail
