@@ -91,7 +91,7 @@ HandDetector::HandDetector(modelprojection::Warp* warp, int cameraIndex, modelpr
       mColorModel(detail::builtInSkinModel()),
       mStructElement(cv::getStructuringElement(cv::MORPH_ELLIPSE, {5, 5})) {
     if (models.empty()) {
-        throw DetectorException("ERROR: The hand detector needs a hand model!");
+        throw DetectorException("ERROR: No object model has been provided to this detector!");
     }
     models.front()->addNewTargets(1, mModelTargets);
     modelState().setPoseData(initialModelPose(modelPose().dimension()));

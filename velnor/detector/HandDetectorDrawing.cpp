@@ -1,7 +1,6 @@
 // The hand detector's debug drawings.
 
 #include <array>
-#include <cmath>
 
 #include <opencv2/highgui.hpp>
 #include <opencv2/imgproc.hpp>
@@ -9,12 +8,17 @@
 #include <velnor/detector/HandDetector.h>
 #include <velnor/detector/detail/HandGeometry.h>
 #include <velnor/output/Output.h>
+#include <velnor/output/detail/Pixel.h>
 
 namespace velnor::detector {
 
 using detail::Finger;
 using math::Matrix;
 using math::Vector3;
+using output::detail::drawCircle;
+using output::detail::drawLine;
+using output::detail::Pixel;
+using output::detail::truncatedPixel;
 
 namespace {
 
@@ -30,38 +34,30 @@ const FingerColours kLineAColours = {
 const FingerColours kLineBColours = {
     {{255, 102, 0}, {255, 0, 51}, {255, 0, 204}, {153, 0, 255}, {0, 0, 255}}};
 
-/// Far outside any image, and still safe for OpenCV's integer drawing.
-constexpr double kFarthest = 1e7;
-
-cv::Point truncated(double x, double y) {
-    const auto limited = [](double value) {
-        return static_cast<int>(std::fmin(std::fmax(value, -kFarthest), kFarthest));
-    };
-    return {limited(x), limited(y)};
-}
-
-void drawLine(const cv::Mat& picture, const Vector3& line, const cv::Scalar& colour, int thickness,
-              int type) {
+/// Draws a line (a, b, c) from top to bottom or, if it is horizontal, from left to right.
+void drawAcross(const cv::Mat& picture, const Vector3& line, const cv::Scalar& colour, int thickness,
+                int type) {
     const double a = line[0];
     const double b = line[1];
     const double c = line[2];
-    const double topX = -c / a;
-    const double bottomX = (-b * picture.rows - c) / a;
-    if (std::abs(topX) < kFarthest && std::abs(bottomX) < kFarthest) {
-        cv::line(picture, truncated(topX, 0), truncated(bottomX, picture.rows), colour, thickness, type);
-    } else {
-        cv::line(picture, truncated(0, -c / b), truncated(picture.cols, (-a * picture.cols - c) / b), colour,
-                 thickness, type);
+    const double width = picture.cols;
+    const double height = picture.rows;
+    Pixel from = truncatedPixel({-c / a, 0.0});
+    Pixel to = truncatedPixel({(-b * height - c) / a, height});
+    if (!from || !to) {
+        from = truncatedPixel({0.0, -c / b});
+        to = truncatedPixel({width, (-a * width - c) / b});
     }
+    drawLine(picture, from, to, colour, thickness, type);
 }
 
 void drawFingerLines(const cv::Mat& picture, const Finger& finger, std::size_t position,
                      const std::vector<Vector3>& lines) {
     if (finger.lineA >= 0) {
-        drawLine(picture, lines[finger.lineA], kLineAColours.at(position), 1, cv::LINE_AA);
+        drawAcross(picture, lines[finger.lineA], kLineAColours.at(position), 1, cv::LINE_AA);
     }
     if (finger.lineB >= 0) {
-        drawLine(picture, lines[finger.lineB], kLineBColours.at(position), 1, cv::LINE_AA);
+        drawAcross(picture, lines[finger.lineB], kLineBColours.at(position), 1, cv::LINE_AA);
     }
 }
 
@@ -69,8 +65,8 @@ void drawFingerLines(const cv::Mat& picture, const Finger& finger, std::size_t p
 void markPair(const cv::Mat& canvas, const math::Vector& ofModel, const cv::Scalar& modelColour,
               const math::Vector& ofImage, const cv::Scalar& imageColour) {
     constexpr int kRadius = 4;
-    cv::circle(canvas, truncated(ofModel[0], ofModel[1]), kRadius, modelColour, cv::FILLED);
-    cv::circle(canvas, truncated(0.5 * canvas.cols + ofImage[0], ofImage[1]), kRadius, imageColour,
+    drawCircle(canvas, truncatedPixel({ofModel[0], ofModel[1]}), kRadius, modelColour, cv::FILLED);
+    drawCircle(canvas, truncatedPixel({0.5 * canvas.cols + ofImage[0], ofImage[1]}), kRadius, imageColour,
                cv::FILLED);
 }
 
@@ -88,11 +84,11 @@ void markFingers(const cv::Mat& canvas, const Finger& model, const Finger& finge
 
 void drawResidual(const cv::Mat& picture, const cv::Point2d& projection, const Matrix& P2,
                   std::size_t column) {
-    const cv::Point projected = truncated(projection.x, projection.y);
-    const cv::Point measured = truncated(P2(0, column), P2(1, column));
-    cv::circle(picture, projected, 5, kBlue, cv::FILLED);
-    cv::circle(picture, measured, 3, kYellow, cv::FILLED);
-    cv::line(picture, projected, measured, kRed, 2);
+    const Pixel projected = truncatedPixel({projection.x, projection.y});
+    const Pixel measured = truncatedPixel({P2(0, column), P2(1, column)});
+    drawCircle(picture, projected, 5, kBlue, cv::FILLED);
+    drawCircle(picture, measured, 3, kYellow, cv::FILLED);
+    drawLine(picture, projected, measured, kRed, 2);
 }
 
 void show(const cv::Mat& picture) {
@@ -104,7 +100,7 @@ void show(const cv::Mat& picture) {
 }  // namespace
 
 void HandDetector::drawLineWithColor(Image& image, Vector3& line, CvScalar colour) {
-    drawLine(image.mat(), line, colour, 1, cv::LINE_AA);
+    drawAcross(image.mat(), line, colour, 1, cv::LINE_AA);
 }
 
 void HandDetector::drawLinesIntoImage(Image& image, std::vector<Vector3>& lines,
@@ -115,7 +111,7 @@ void HandDetector::drawLinesIntoImage(Image& image, std::vector<Vector3>& lines,
         }
     } else {
         for (const Vector3& line : lines) {
-            drawLine(image.mat(), line, kRed, 2, cv::LINE_8);
+            drawAcross(image.mat(), line, kRed, 2, cv::LINE_8);
         }
     }
 }

@@ -152,7 +152,7 @@ bool HandDetector::computeError(Matrix& P3, Matrix& P2, Vector& labels, double& 
     double error = 0.0;
     for (std::size_t i = 0; i < P3.cols(); ++i) {
         if (part == -1 || labels[i] == part) {
-            const cv::Point2d pixel = projectModelPoint(mModelPointVertices[i]->mPosition, mCameraIndex,
+            const cv::Point2d pixel = projectModelPoint(mModelPointVertices.at(i)->mPosition, mCameraIndex,
                                                         static_cast<int>(labels[i]));
             error += cv::norm(pixel - cv::Point2d(P2(0, i), P2(1, i)));
         }

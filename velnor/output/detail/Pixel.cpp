@@ -26,11 +26,12 @@ Pixel truncatedPixel(const math::Vector2& point) {
     return nearestPixel({std::trunc(point[0]), std::trunc(point[1])});
 }
 
-void drawLine(const cv::Mat& image, Pixel from, Pixel to, const cv::Scalar& colour, int thickness) {
+void drawLine(const cv::Mat& image, Pixel from, Pixel to, const cv::Scalar& colour, int thickness,
+              int lineType) {
     // OpenCV walks over every row of a thick line, also over those above the image.
     const cv::Rect surroundings(-kMargin, -kMargin, image.cols + 2 * kMargin, image.rows + 2 * kMargin);
     if (from && to && cv::clipLine(surroundings, *from, *to)) {
-        cv::line(image, *from, *to, colour, thickness, cv::LINE_8);
+        cv::line(image, *from, *to, colour, thickness, lineType);
     }
 }
 

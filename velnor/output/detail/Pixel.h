@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include <opencv2/core/mat.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <velnor/math/Vector2.h>
 
@@ -17,8 +17,9 @@ Pixel nearestPixel(const math::Vector2& point);
 /// Rounds toward zero.
 Pixel truncatedPixel(const math::Vector2& point);
 
-/// An 8-connected line, if both ends exist. It takes no longer for ends far outside the image.
-void drawLine(const cv::Mat& image, Pixel from, Pixel to, const cv::Scalar& colour, int thickness);
+/// A line, if both ends exist. It takes no longer for ends far outside the image.
+void drawLine(const cv::Mat& image, Pixel from, Pixel to, const cv::Scalar& colour, int thickness,
+              int lineType = cv::LINE_8);
 /// An 8-connected circle, if the centre exists; a thickness of -1 fills it.
 void drawCircle(const cv::Mat& image, Pixel centre, int radius, const cv::Scalar& colour, int thickness);
 
