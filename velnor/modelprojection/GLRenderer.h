@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,8 +49,7 @@ public:
 
     enum HiddenMode : int {
         HIDDEN_SHOWN,
-        HIDDEN_REMOVED  ///< the faces are first filled with the background colour, and hide what is behind
-                        ///< them
+        HIDDEN_REMOVED  ///< the faces are first filled with the background colour and hide what is behind
     };
 
     /// Any other value draws into whatever frame buffer is bound.

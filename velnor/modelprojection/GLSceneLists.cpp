@@ -146,8 +146,8 @@ void GLScene::prepareTextureList(const ShapeAppearance& shape, int link, unsigne
                                  std::vector<unsigned int>&) {
     const ShapeAppearance::Material* bound = nullptr;
     list = compileFaces(shape, link, [&](const Face& face, std::size_t) {
-        if (face.mMaterial &&
-            face.mMaterial != bound) {  // a bind between two faces splits the driver's batch
+        // Only when the material changes: a bind between two faces splits the driver's batch.
+        if (face.mMaterial && face.mMaterial != bound) {
             bound = face.mMaterial;
             glBindTexture(GL_TEXTURE_2D, bound->mTexName);
         }

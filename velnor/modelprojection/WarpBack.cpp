@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include <velnor/modelprojection/WarpBack.h>
 #include <velnor/modelprojection/detail/RenderTargets.h>
@@ -144,7 +145,8 @@ void WarpBack::backWarpPoints(const StateList& states, const ModelList& models,
             continue;
         }
         const auto& faces = models[pick.state]->mShapeAppearance->mFaces;
-        if (pick.face >= faces.size() || faces[pick.face]->mExcluded) {  // the first: lists of another shape
+        // A face that the shape lacks means that the scene's lists are those of another shape with its id.
+        if (pick.face >= faces.size() || faces[pick.face]->mExcluded) {
             continue;
         }
         const ShapeAppearance::Face& face = *faces[pick.face];

@@ -7,7 +7,6 @@ namespace velnor::modelprojection::detail {
 using core::cvdata::TextureGpu;
 
 void attach(cvprocess::GlFbo& fbo, const TextureGpu& texture, GLenum attachment) {
-    fbo.unattach(attachment);  // it may hold a deleted texture that had the same id
     fbo.attachTexture(texture.getTexTargetType(), texture.getTexId(), attachment, 0, 0);
 }
 

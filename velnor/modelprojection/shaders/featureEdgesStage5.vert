@@ -36,7 +36,8 @@ int markVisible(float factor) {
     for (int i = 0; i < candidates.count; ++i) {
         int word = int(float(i) / UNSIGNED_INT_BIT_WIDTH);
         int visible = int(isVisible(candidates, i));
-        bitPattern |= uvec4(equal(ivec4(word), ivec4(0, 1, 2, 3))) * unsigned int(visible << (i - word * BITS_PER_WORD));
+        unsigned int bit = unsigned int(visible << (i - word * BITS_PER_WORD));
+        bitPattern |= uvec4(equal(ivec4(word), ivec4(0, 1, 2, 3))) * bit;
         marked += visible;
     }
     return marked;
