@@ -25,8 +25,6 @@ int main(int argc, char** argv) {
                                            core::cvdata::RigidPose3d());
     models::ModelList models = {model.get()};
     GLScene scene(models, nullptr);
-    scene.setParameter<int>(GLScene::WINDOW_WIDTH, 640);
-    scene.setParameter<int>(GLScene::WINDOW_HEIGHT, 480);
     scene.init();
     GLRenderer renderer(&warp, &scene);
 
