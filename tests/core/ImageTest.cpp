@@ -85,6 +85,37 @@ TEST(Image, AssignmentKeepsTheHeaderAndABufferThatFits) {
     expectEmpty(image);
 }
 
+TEST(Image, AssignmentOfAnotherKindWithRowsOfTheSameLengthRetypesTheHeader) {
+    // Each pair has rows of 4 or 8 bytes in both images, so the buffer may stay.
+    const struct {
+        int width;
+        Image::ColorChannels targetChannels, sourceChannels;
+        Image::BitsPerChannel targetBits, sourceBits;
+    } cases[] = {{2, Image::GREYSCALE, Image::GREYSCALE, Image::DEPTH_8U, Image::DEPTH_16U},
+                 {2, Image::GREYSCALE, Image::GREYSCALE, Image::DEPTH_16U, Image::DEPTH_8U},
+                 {2, Image::GREYSCALE, Image::GREYSCALE, Image::DEPTH_16U, Image::DEPTH_16S},
+                 {2, Image::BGRA, Image::GREYSCALE, Image::DEPTH_8U, Image::DEPTH_32F},
+                 {1, Image::GREYSCALE, Image::BGR, Image::DEPTH_32S, Image::DEPTH_8U}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.width << " pixels of " << c.targetBits << " bits from " << c.sourceBits);
+        const RandomImage source(c.width, 3, c.sourceChannels, c.sourceBits);
+        Image image(c.width, 3, c.targetChannels, c.targetBits);
+        ASSERT_EQ(image.allocatedWidth(), source.allocatedWidth());
+        image = source;
+
+        const IplImage& header = *image.iplImage();
+        const cv::Mat seen = cv::cvarrToMat(&header);
+        EXPECT_EQ(image.bitsPerChannel(), c.sourceBits);
+        EXPECT_EQ(seen.type(), source.mat().type());
+        EXPECT_EQ(seen.size(), source.mat().size());
+        EXPECT_EQ(seen.data, image.imageBuffer());
+        EXPECT_EQ(header.widthStep, source.allocatedWidth());
+        EXPECT_EQ(header.imageSize, 3 * source.allocatedWidth());
+        EXPECT_EQ(maxDifference(seen, source.mat()), 0);
+    }
+}
+
 TEST(Image, HeadersWithAnotherRowLengthAreCopiedRowByRow) {
     const cv::Mat whole = RandomImage(21, 6, Image::BGR).mat().clone();
     // Rows without padding, and a window that ends with the last byte of its buffer.
