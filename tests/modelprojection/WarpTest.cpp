@@ -1,4 +1,5 @@
 #include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <velnor/platform/corebase/Pose2d.h>
 #include <velnor/platform/corebase/ProjectivePose2d.h>
@@ -168,6 +169,17 @@ TEST_F(CameraModel, ACopyHasNoCacheAndARebuildTakesInNewCameras) {
     EXPECT_EQ(project(*state, {}, 3), cv::Vec2d(180, 170));
 }
 
+TEST_F(CameraModel, ARebuildRefreshesTheJacobiansOfCamerasThatTheUpdateDidNotName) {
+    const auto state = posed(RigidPose3d(), {20, -30, 500, 25, -40, 70});
+    for (const int cam : {0, 1}) {  // both cameras' derivatives are current
+        expectTrueJacobians(*state, cam, 0);
+    }
+    offCentre = input::ImageSensor(400, 300, 1100, 1000, 90, 260);
+    state->pose()->mRebuildCamData = true;
+    warp.warpUpdate(*state, 0);
+    expectTrueJacobians(*state, 1, 0);
+}
+
 TEST_F(CameraModel, APoseOfNeitherFamilyThrowsWithoutPrinting) {
     const auto state = posed(HingedPose(Pose::DataReprType(7)), {0, 0, 500, 0});
     std::vector<double> one(1);
@@ -194,6 +206,57 @@ TEST_F(CameraModel, ScreenRegionsOfAPlanarPose) {
     EXPECT_THAT((std::array{x, y, w}), Pointwise(DoubleNear(1e-9), {325, 235, 100}));
     warp.getScreenRotatedBoundingLimits(turned, *model, x, y, h, w, angleDeg, 0, 0);
     EXPECT_THAT((std::array{x, y, w, h, angleDeg}), Pointwise(DoubleNear(1.5), {325, 235, 200, 100, 30}));
+}
+
+TEST_F(CameraModel, ScreenRegionsOfAPlanarPoseOfATallModel) {
+    const double sizeX = 12, sizeY = 40, scaleX = 1.5, scaleY = 0.8;
+    const cv::Vec2d offset(15, -10);
+    const double angle = math::Units::toRad(25.0);
+    const auto model = examples::makeModel(0, examples::box(sizeX, sizeY, 6), Pose2d());
+    const auto state =
+        posed(Pose2d(), {offset[0], offset[1], Pose2d::exponentOf(scaleX), Pose2d::exponentOf(scaleY), 25});
+
+    // Scaled along the model's axes, turned clockwise on the screen, then moved from camera 1's principal
+    // point (180, 170).
+    const auto pixelOf = [&](double x, double y) {
+        const cv::Vec2d scaled(scaleX * x, scaleY * y);
+        return cv::Vec2d(180, 170) + offset +
+               cv::Vec2d(std::cos(angle) * scaled[0] - std::sin(angle) * scaled[1],
+                         std::sin(angle) * scaled[0] + std::cos(angle) * scaled[1]);
+    };
+    std::vector<cv::Vec2d> corners;
+    std::vector<cv::Point> roundedCorners;
+    for (const double x : {-sizeX / 2, sizeX / 2}) {
+        for (const double y : {-sizeY / 2, sizeY / 2}) {
+            corners.push_back(pixelOf(x, y));
+            roundedCorners.emplace_back(cvRound(corners.back()[0]), cvRound(corners.back()[1]));
+        }
+    }
+    cv::Vec2d low = corners[0], high = corners[0];
+    for (const cv::Vec2d& corner : corners) {
+        for (const int axis : {0, 1}) {
+            low[axis] = std::min(low[axis], corner[axis]);
+            high[axis] = std::max(high[axis], corner[axis]);
+        }
+    }
+
+    double x, y, w, h, angleDeg;
+    warp.getScreenBoundingLimits(state, *model, x, y, w, h, 1, 0);
+    EXPECT_THAT((std::array{x, y, w, h}),
+                Pointwise(DoubleNear(1e-9), {low[0], low[1], high[0] - low[0], high[1] - low[1]}));
+
+    warp.getScreenBoundingCircle(state, *model, x, y, w, 1, 0);
+    EXPECT_THAT((std::array{x, y, w}),  // the longer half-axis, scaled
+                Pointwise(DoubleNear(1e-9), {195.0, 160.0, std::max(scaleX * sizeX, scaleY * sizeY) / 2}));
+
+    const cv::RotatedRect smallest = cv::minAreaRect(roundedCorners);
+    warp.getScreenRotatedBoundingLimits(state, *model, x, y, h, w, angleDeg, 1, 0);
+    EXPECT_THAT((std::array{x, y, h, w, angleDeg}),
+                Pointwise(DoubleNear(1e-6),
+                          std::array<double, 5>{smallest.center.x, smallest.center.y, smallest.size.height,
+                                                smallest.size.width, smallest.angle}));
+    EXPECT_THAT((std::array{std::min(w, h), std::max(w, h)}),
+                Pointwise(DoubleNear(1.5), {scaleX * sizeX, scaleY * sizeY}));
 }
 
 TEST_F(CameraModel, ScreenRegionsOfAPartInSpace) {
