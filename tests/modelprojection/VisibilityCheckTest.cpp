@@ -1,8 +1,10 @@
 // The visibility check's protocol, options and errors. ContourSamplingTest.cpp judges the samples themselves.
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 #include <velnor/modelprojection/VisibilityCheck.h>
 #include <velnor/platform/corebase/Pose2d.h>
@@ -224,6 +226,140 @@ TEST_F(Visibility, OfTwoCloseParallelEdgesAtOneDepthTheLaterIsDropped) {
     };
     EXPECT_GT(samplesInRow(243), 50);  // the sheet's first edge
     EXPECT_LE(samplesInRow(237), 2);   // at the corners a short edge covers the first one
+}
+
+/// The distance in pixels from one candidate sample of an edge to the next, for an edge that lies wholly in
+/// the image, when the samples are meant to be one pixel apart.
+double candidateStepPixels(const cv::Vec2d& start, const cv::Vec2d& end, cv::Size image) {
+    // The spacing is measured in units of the image's extent, each image axis from 0 to 1.
+    const cv::Vec2d along = end - start;
+    const double unitsX = std::abs(along[0]) / image.width;
+    const double units = std::hypot(unitsX, along[1] / image.height);
+    const double pixelsPerUnit = image.height + (image.width - image.height) * unitsX / units;
+    const double wanted = std::max(std::round(units * pixelsPerUnit), 1.0);
+    const double thinning = std::ceil(wanted / 124);
+    // 1.2 intervals apart, so that the last candidates lie beyond the end.
+    return 1.2 * thinning / wanted * cv::norm(along);
+}
+
+/// The edges of one sampled target that have samples, by their number in the shape. That is the order in
+/// which they fill the target's row.
+std::map<std::size_t, const VisContourSamplePts::Edge*> edgesByNumber(const VisContourSamplePts& list,
+                                                                      const models::ObjModel& model) {
+    const auto& shapeEdges = model.mShapeAppearance->mEdges;
+    std::map<std::size_t, const VisContourSamplePts::Edge*> edges;
+    for (const auto& edge : list.mEdges) {
+        const auto same = std::find_if(shapeEdges.begin(), shapeEdges.end(), [&](const auto* e) {
+            return cv::Vec4d(e->mStart->mPosition.data()) == cv::Vec4d(edge.start.data()) &&
+                   cv::Vec4d(e->mEnd->mPosition.data()) == cv::Vec4d(edge.end.data());
+        });
+        EXPECT_NE(same, shapeEdges.end());
+        edges[same - shapeEdges.begin()] = &edge;
+    }
+    return edges;
+}
+
+/// The column of an edge's first sample: the target's row of `columns` is shared out in proportion to the
+/// counts of its edges, of which `before` of `total` come before this edge, rounded down if the counts do not
+/// fit the row and up if they do.
+void expectFirstColumnAtShare(std::ptrdiff_t column, int before, int total, int columns) {
+    const bool fewer = total <= columns;
+    const int share = (before * columns + (fewer ? total - 1 : 0)) / total;
+    if (before > 0 && before * columns % total == 0) {  // single precision may round a whole share either way
+        EXPECT_THAT(column, testing::AnyOf(share, fewer ? share + 1 : share - 1));
+    } else {
+        EXPECT_EQ(column, share);
+    }
+}
+
+TEST_F(Visibility, ATargetWithFewerSamplesThanColumnsSpreadsItsEdgesOverTheRow) {
+    // Two small cubes, each with less contour than the row has columns: the samples stay one pixel apart, so
+    // the counts that place the edges are the numbers of samples that they get.
+    stage.removeTargets();
+    models::ObjModel* small = stage.addModel(examples::cube(40), RigidPose3d());
+    stage.place(small, {-100, 30, 500, 25, 35, 8});
+    stage.place(small, {110, -20, 450, -40, 20, 65});
+    const cv::Size image(640, 480);
+    for (const int columns : {640, 500}) {
+        SCOPED_TRACE(testing::Message() << columns << " columns");
+        Check check(stage);
+        check.setParameter<int>(VisibilityCheck::MAX_SAMPLE_POINTS, columns);
+        check.init();
+        check.sample();
+        for (std::size_t target = 0; target < stage.states.size(); ++target) {
+            const VisContourSamplePts& list = *check.sampleLists()[target];
+            const auto pixelOf = [&](const math::Vector4& point) {
+                const math::Transform& worldFromModel = stage.states[target]->pose()->mPartTransforms[0];
+                return cv::Vec2d(stage.cameras[0].perspectiveProjection(worldFromModel * point).data());
+            };
+            ASSERT_LT(list.mNofValidPoints, columns);
+
+            int before = 0;
+            for (const auto& [number, edge] : edgesByNumber(list, *small)) {
+                SCOPED_TRACE(testing::Message() << "target " << target << ", edge " << number);
+                const auto column = [&](std::size_t j) { return edge->points[j] - list.mPoints.data(); };
+                expectFirstColumnAtShare(column(0), before, list.mNofValidPoints, columns);
+
+                // A sample is the point of the edge in the pixel that holds its candidate, and an edge's
+                // samples are consecutive candidates. So they run from its start towards its end, two may
+                // share a pixel, and the first and the last are one step apart per sample after the first,
+                // but for the pixels they lie in.
+                const cv::Vec2d start = pixelOf(edge->start);
+                const cv::Vec2d direction = cv::normalize(pixelOf(edge->end) - start);
+                const auto along = [&](std::size_t j) {
+                    return (cv::Vec2d(edge->points[j]->screenPoint.data()) - start).dot(direction);
+                };
+                for (std::size_t j = 1; j < edge->points.size(); ++j) {
+                    EXPECT_EQ(column(j), column(0) + static_cast<std::ptrdiff_t>(j));
+                    EXPECT_GE(along(j), along(j - 1));
+                }
+                const std::size_t last = edge->points.size() - 1;
+                EXPECT_NEAR(along(last) - along(0),
+                            last * candidateStepPixels(start, pixelOf(edge->end), image), 1.5);
+                before += static_cast<int>(edge->points.size());
+            }
+        }
+    }
+}
+
+TEST_F(Visibility, ATargetWithMoreSamplesThanColumnsSqueezesItsEdgesIntoTheRow) {
+    // Two squares with diagonal edges. Such an edge covers fewer pixels than it has candidates a pixel apart,
+    // so in a row of 375 columns they stay a pixel apart although they do not fit, and a sampling with room
+    // for all of them counts them.
+    stage.removeTargets();
+    models::ObjModel* square = stage.addModel(examples::sheet(110, 110), core::cvdata::Pose2d());
+    stage.place(square, {-150, 0, 0, 0, 45});
+    stage.place(square, {150, 0, 0, 0, 40});
+    Check check(stage);
+    check.setParameter<int>(VisibilityCheck::MAX_SAMPLE_POINTS, 640);
+    check.init();
+    check.resample();
+    std::vector<std::map<std::size_t, int>> counts(stage.states.size());
+    for (std::size_t target = 0; target < stage.states.size(); ++target) {
+        for (const auto& [number, edge] : edgesByNumber(*check.sampleLists()[target], *square)) {
+            counts[target][number] = static_cast<int>(edge->points.size());
+        }
+    }
+
+    check.setParameter<int>(VisibilityCheck::MAX_SAMPLE_POINTS, 375);
+    check.resample();
+    for (std::size_t target = 0; target < stage.states.size(); ++target) {
+        const VisContourSamplePts& list = *check.sampleLists()[target];
+        int total = 0;
+        for (const auto& [number, count] : counts[target]) {
+            total += count;
+        }
+        ASSERT_GT(total, 375);
+        const auto edges = edgesByNumber(list, *square);
+        ASSERT_EQ(edges.size(), counts[target].size());  // no edge loses all its columns to the next one
+
+        int before = 0;
+        for (const auto& [number, edge] : edges) {
+            SCOPED_TRACE(testing::Message() << "target " << target << ", edge " << number);
+            expectFirstColumnAtShare(edge->points[0] - list.mPoints.data(), before, total, 375);
+            before += counts[target].at(number);
+        }
+    }
 }
 
 TEST_F(Visibility, WarpScreenFollowsANewPoseOnlyWhenAsked) {
