@@ -215,6 +215,29 @@ TEST_F(HandTest, SkinIsWhereTheMixtureExceedsItsThreshold) {
     EXPECT_EQ(mask(321, 521), 255) << "a hole";
 }
 
+TEST_F(HandTest, TheSkinMaskIsOpenedBeforeItIsClosed) {
+    cv::Mat1b skin = cv::Mat1b::zeros(480, 640);
+    skin(cv::Rect(200, 100, 150, 200)) = 255;  // the hand
+    skin(cv::Rect(200, 302, 40, 3)) = 255;     // a streak, two pixels below it
+    cv::Mat speckles = skin(cv::Rect(380, 100, 80, 80));
+    cv::compare(RandomImage(80, 80, Image::GREYSCALE).mat(), 128, speckles, cv::CMP_GT);
+    detector.mHsvImage.mat().setTo(cv::Vec3b());
+    detector.mHsvImage.mat().setTo(cv::Vec3b(111, 115, 200), skin);
+    detector.segmentImageByGMM();
+
+    const auto clean = [&](cv::MorphTypes first, cv::MorphTypes second) {
+        const cv::Mat element = cv::getStructuringElement(cv::MORPH_ELLIPSE, {5, 5});
+        cv::Mat result;
+        cv::morphologyEx(skin, result, first, element);
+        cv::morphologyEx(result, result, second, element);
+        return result;
+    };
+    ASSERT_EQ(clean(cv::MORPH_CLOSE, cv::MORPH_OPEN).at<uchar>(301, 220), 255) << "the other order joins";
+    const cv::Mat1b mask = detector.mMaskImage.mat();
+    EXPECT_EQ(cv::countNonZero(mask.rowRange(300, 310)), 0) << "the streak joined the hand";
+    EXPECT_EQ(maxDifference(mask, clean(cv::MORPH_OPEN, cv::MORPH_CLOSE)), 0.0);
+}
+
 TEST_F(HandTest, ThePalmIsTheWidestPlaceOfTheLargestContour) {
     cv::Mat mask = detector.mMaskImage.mat();
     mask = 0;
