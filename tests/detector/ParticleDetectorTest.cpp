@@ -188,6 +188,77 @@ TEST_F(ParticleDetection, ClustersAreWeightedByTheFirstTargetsLikelihood) {
                 ElementsAre(DoubleEq(x[0] / (x[0] + x[1])), DoubleEq(x[1] / (x[0] + x[1]))));
 }
 
+using PoseData = cv::Vec<double, 5>;
+
+struct Mode {
+    PoseData at;
+    double weight;
+};
+
+/// The modes of the density of the weighted samples, under a Gaussian kernel: each sample climbs by mean
+/// shift until it stands still, and climbs that end within half a bandwidth are one mode. The heaviest first.
+std::vector<Mode> gaussianModes(const std::vector<PoseData>& samples, const std::vector<double>& weights,
+                                double bandwidth) {
+    const auto meanAround = [&](const PoseData& at) {
+        PoseData sum;
+        double total = 0.0;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const double pull = weights[i] * std::exp(-0.5 * cv::norm(samples[i], at, cv::NORM_L2SQR) /
+                                                      (bandwidth * bandwidth));
+            sum += pull * samples[i];
+            total += pull;
+        }
+        return sum / total;
+    };
+    std::vector<Mode> modes;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        PoseData at = samples[i];
+        for (PoseData step = meanAround(at) - at; cv::norm(step) > 1e-10; step = meanAround(at) - at) {
+            at += step;
+        }
+        const auto near = [&](const Mode& mode) { return cv::norm(mode.at, at) < 0.5 * bandwidth; };
+        const auto same = std::find_if(modes.begin(), modes.end(), near);
+        (same != modes.end() ? *same : modes.emplace_back(Mode{at, 0.0})).weight += weights[i];
+    }
+    std::sort(modes.begin(), modes.end(), [](const Mode& a, const Mode& b) { return a.weight > b.weight; });
+    return modes;
+}
+
+PoseData poseData(core::State& state) {
+    math::Vector data(5);
+    state.pose()->getData(data);
+    return PoseData(data.data());
+}
+
+TEST_F(ParticleDetection, ClusterCentresAreTheModesOfTheWeightedParticles) {
+    const auto bump = [](cv::Point2d pixel, cv::Point2d peak) {
+        return std::exp(-0.5 * std::pow(cv::norm(pixel - peak) / 10.0, 2));
+    };
+    likelihood.rate = [&](cv::Point2d pixel) {
+        const double value = bump(pixel, {90, 120}) + 0.6 * bump(pixel, {220, 100});
+        return std::pow(value, 0.5 / likelihood.annealing());
+    };
+    param.nLayers = 4;
+    param.noiseVariance = 4.0;
+    model->mDynamics->seed(3);
+    initialized();
+    const TargetList found = detect();
+
+    // The last layer is not resampled: its particles and weights are the ones clustered.
+    std::vector<PoseData> particles;
+    for (const auto& particle : *carriers[0]->mStateVec) {
+        particles.push_back(poseData(*particle));
+    }
+    const std::vector<Mode> modes = gaussianModes(particles, carriers[0]->mWeights, param.msBandwidth);
+    ASSERT_EQ(found.size(), modes.size());
+    ASSERT_GE(found.size(), 2u);
+    for (std::size_t k = 0; k < modes.size(); ++k) {  // the clustering stops at steps below 0.001
+        EXPECT_LT(cv::norm(poseData(*found[k]->mEstimate), modes[k].at), 0.001)
+            << k << ": " << poseData(*found[k]->mEstimate) << " instead of " << modes[k].at << ", weight "
+            << modes[k].weight;
+    }
+}
+
 TEST_F(ParticleDetection, FindsNothingWithoutWeightOrWithoutAParticleCount) {
     likelihood.rate = [](cv::Point2d) { return 0.0; };
     initialized();
