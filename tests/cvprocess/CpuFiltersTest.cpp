@@ -1,6 +1,8 @@
 #include <climits>
 #include <ctime>
+#include <functional>
 
+#include <gtest/gtest-spi.h>
 #include <opencv2/imgproc.hpp>
 
 #include <velnor/core/Exception.h>
@@ -103,25 +105,51 @@ protected:
         }
     }
 
+    /// Runs `frames` in a child process, whose processor time starts from 0 however long this one has run.
+    /// Their failures are this test's.
+    static void inANewProcess(const std::function<void()>& frames) {
+        const auto runAndReport = [&] {
+            ::testing::TestPartResultArray failures;
+            {
+                const ::testing::ScopedFakeTestPartResultReporter reporter(&failures);
+                frames();
+            }
+            for (int i = 0; i < failures.size(); ++i) {
+                std::cerr << failures.GetTestPartResult(i);
+            }
+            std::_Exit(failures.size() == 0 ? 0 : 1);
+        };
+        const std::string style = GTEST_FLAG_GET(death_test_style);
+        GTEST_FLAG_SET(death_test_style, "fast");  // a fork: a new program would spend time starting up
+        EXPECT_EXIT(runAndReport(), ::testing::ExitedWithCode(0), "");
+        GTEST_FLAG_SET(death_test_style, style);
+    }
+
     MotionSegment segment{3, 1};
     FilledImage frame{3, 1, Image::BGR};
     FilledImage rendering{3, 1, Image::GREYSCALE, 9};
 };
 
+// The history's clock is the process's processor time. Early in a process's life a pixel that never moved
+// holds time 0, which is less than the duration ago; the frames run in a new process so that they meet that
+// case however long the test program has run.
 TEST_F(Motion, AChangeOfMoreThan20ShowsWhiteAndFadesOverTheDuration) {
-    EXPECT_EQ(next(0, 20, 21), cv::Vec3b(0, 0, 255));
-    const double moved = stamp(2);
+    inANewProcess([&] {
+        ASSERT_LT(processorTime(), 0.1);
+        EXPECT_EQ(next(0, 20, 21), cv::Vec3b(0, 0, 255));
+        const double moved = stamp(2);
 
-    workUntil(moved + 0.2);
-    const cv::Vec3b faded = next(21, 40, 21);
-    EXPECT_EQ(faded[0], 255);
-    EXPECT_EQ(faded[1], 0);
-    EXPECT_NEAR(stamp(0), processorTime(), 0.05);
-    EXPECT_NEAR(faded[2], 255 * (moved - stamp(0) + 0.4) / 0.4, 1);
+        workUntil(moved + 0.2);
+        const cv::Vec3b faded = next(21, 40, 21);
+        EXPECT_EQ(faded[0], 255);
+        EXPECT_EQ(faded[1], 0);
+        EXPECT_NEAR(stamp(0), processorTime(), 0.05);
+        EXPECT_NEAR(faded[2], 255 * (moved - stamp(0) + 0.4) / 0.4, 1);
 
-    workUntil(moved + 0.41);
-    EXPECT_EQ(next(0, 40, 21), cv::Vec3b(255, 0, 0));
-    EXPECT_EQ(stamp(2), 0);
+        workUntil(moved + 0.41);
+        EXPECT_EQ(next(0, 40, 21), cv::Vec3b(255, 0, 0));
+        EXPECT_EQ(stamp(2), 0);
+    });
 }
 
 TEST_F(Motion, RefusesImagesOfAnotherSize) {
