@@ -75,6 +75,22 @@ TEST_F(Files, FailuresNameThePath) {
     EXPECT_THROW_MESSAGE(Filesystem::ls(".", ""), Exception, StartsWith("loop "));
 }
 
+TEST_F(Files, TheWorkingAndParentDirectoriesAreNeverRemoved) {
+    descend();  // so that ".." is inside the temporary folder too
+    writeFile("x/kept");
+    writeFile("../kept");
+    for (const std::string path : {".", "..", "./", "..//", "x/.", "x/..", "x/../.", "../5/.."}) {
+        EXPECT_THROW_MESSAGE(
+            Filesystem::rm(path), Exception,
+            "Filesystem exception: rm(" + path + ") failed with refusing to remove '.' or '..'");
+    }
+    EXPECT_TRUE(Filesystem::exists("x/kept"));
+    EXPECT_TRUE(Filesystem::exists("../kept"));
+
+    EXPECT_TRUE(Filesystem::rm("x/"));
+    EXPECT_FALSE(Filesystem::exists("x"));
+}
+
 TEST_F(Files, AreListedByKindOrBySuffix) {
     for (const char* name : {"a.txt", "b.png", "c.txt/inner.txt", "txt"}) {
         writeFile(name);

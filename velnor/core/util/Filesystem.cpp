@@ -29,6 +29,18 @@ void forEachEntry(const std::string& dir, Visitor visit) {
     }
 }
 
+/// Whether the last component of `path`, trailing slashes aside, is "." or "..". Such a directory cannot be
+/// removed itself, so removing it would only empty it, be it the working directory or a parent of it.
+bool namesDotOrDotDot(const std::string& path) {
+    const std::size_t end = path.find_last_not_of('/');
+    if (end == std::string::npos) {
+        return false;
+    }
+    const std::size_t start = path.rfind('/', end) + 1;  // 0 without a slash
+    const std::string last = path.substr(start, end + 1 - start);
+    return last == "." || last == "..";
+}
+
 }  // namespace
 
 bool Filesystem::mkdir(const std::string& path) {
@@ -36,6 +48,9 @@ bool Filesystem::mkdir(const std::string& path) {
 }
 
 bool Filesystem::rm(const std::string& path) {
+    if (namesDotOrDotDot(path)) {
+        throw Exception("Filesystem exception: rm(" + path + ") failed with refusing to remove '.' or '..'");
+    }
     try {
         fs::remove_all(path);
     } catch (const std::exception& error) {
