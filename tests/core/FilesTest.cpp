@@ -118,6 +118,19 @@ TEST_F(Files, EachDataDirectoryWinsOverThoseSearchedAfterIt) {
     }
 }
 
+TEST_F(Files, TheSearchPassesOverDirectoriesThatCannotBeExamined) {
+    descend();
+    for (const std::string parent : {".", "..", "../..", "../../..", "../../../.."}) {
+        std::filesystem::create_symlink("data", parent + "/data");  // a loop, which stops even root
+    }
+    setenv("VELNORDATADIR", ".", 1);
+    setenv("VELNOR", "last", 1);
+    writeFile("last/data/DATA_DIR_ID.txt");
+    std::filesystem::create_symlink("tutorials", "last/data/tutorials");
+    writeFile("last/data/app/file");
+    EXPECT_EQ(Resources("", "app").getDataDirPath(), "last/data/app");
+}
+
 TEST_F(Files, AnApplicationsFolderIsPreferredAmongTheTutorials) {
     writeFile("data/DATA_DIR_ID.txt");
     for (const std::string path : {"./data/app", "./data/tutorials/app"}) {

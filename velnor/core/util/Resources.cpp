@@ -2,12 +2,24 @@
 #include <iostream>
 #include <utility>
 
+#include <boost/filesystem/exception.hpp>
+
 #include <velnor/core/util/Filesystem.h>
 #include <velnor/core/util/Resources.h>
 
 namespace velnor::core::util {
 
 namespace {
+
+/// Whether `path` exists. One that cannot be examined (a symbolic-link loop, a folder without permission)
+/// counts as absent, so that a single such candidate does not stop the search.
+bool isThere(const std::string& path) {
+    try {
+        return Filesystem::exists(path);
+    } catch (const boost::filesystem::filesystem_error&) {
+        return false;
+    }
+}
 
 std::string searchDataDir() {
     const char* const parents[] = {
@@ -17,7 +29,7 @@ std::string searchDataDir() {
             continue;
         }
         std::string candidate = std::string(parent) + "/data/";
-        if (Filesystem::exists(candidate + "DATA_DIR_ID.txt")) {
+        if (isThere(candidate + "DATA_DIR_ID.txt")) {
             return candidate;
         }
     }
@@ -41,7 +53,7 @@ Resources::Resources(std::string dataDir, const std::string& specificDir) : mDat
     std::cerr << "Data directory found at: " << mDataDirPath << std::endl;
 
     for (const std::string& path : {mDataDirPath + "tutorials/" + specificDir, mDataDirPath + specificDir}) {
-        if (Filesystem::exists(path)) {
+        if (isThere(path)) {
             std::cerr << "Found " << specificDir << " specific data directory at : " << path << std::endl;
             mDataDirPath = path;
             return;

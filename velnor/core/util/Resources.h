@@ -8,7 +8,8 @@ namespace velnor::core::util {
 class Resources {
 public:
     /// Looks for data/ below $VELNORDATADIR, then below the working directory and its four parents, then
-    /// below $VELNOR, and reports on the standard error stream.
+    /// below $VELNOR, and reports on the standard error stream. A candidate that cannot be examined (a
+    /// symbolic-link loop, no permission) is passed over like one that does not exist.
     ///
     /// @param dataDir      if not empty, taken as it is in place of the search
     /// @param specificDir  the application's own folder, entered if it exists in tutorials/ of the directory
