@@ -1,3 +1,9 @@
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+
+#include <sys/stat.h>
+
 #include <velnor/cvprocess/gpuStdShaders/GlShaderMgr.h>
 
 #include "support/Capture.h"
@@ -77,6 +83,16 @@ TEST_F(Shaders, BrokenShadersEndTheProcess) {
     GLuint shader = 0;
     EXPECT_EXIT(registry.loadAndAttachShaderFromString(0, GL_FRAGMENT_SHADER, kShader, shader),
                 ExitedWithCode(255), HasSubstr("Error: invalid value\n"));
+}
+
+TEST_F(Shaders, AFileThatIsNoRegularFileEndsTheProcessWithoutWaitingOrReadingOn) {
+    const TempDir dir;
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    for (const char* path : {"fifo", "/dev/zero"}) {
+        EXPECT_EXIT(load("a", true, path), ExitedWithCode(255),
+                    HasSubstr(std::string("ERROR: Could not load shader file: ") + path + "\n"));
+        EXPECT_EXIT(GlShaderMgr::readShaderFile(path), ExitedWithCode(255), HasSubstr(path));
+    }
 }
 
 TEST_F(Shaders, TheVersionsAreTheDrivers) {

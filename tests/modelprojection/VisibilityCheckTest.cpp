@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <map>
 
+#include <sys/stat.h>
+
 #include <velnor/modelprojection/VisibilityCheck.h>
 #include <velnor/platform/corebase/Pose2d.h>
 #include <velnor/platform/corebase/RigidPose3d.h>
@@ -544,6 +546,17 @@ TEST_F(Visibility, InitNamesAMissingFileOrAProgramThatDoesNotLinkAndCanBeRepeate
     check.init();
     check.init();
     EXPECT_EQ(check.resample().mEdges.size(), 9u);
+}
+
+TEST_F(Visibility, AShaderFileThatIsAFifoEndsInitWithoutWaitingForAWriter) {
+    const TempDir folder;
+    std::filesystem::copy(VELNOR_SHADER_DIR, ".");
+    std::filesystem::remove("featureEdgesStage1.vert");
+    ASSERT_EQ(mkfifo("featureEdgesStage1.vert", 0600), 0);
+    Check check(stage);
+    check.setParameter<bool>(VisibilityCheck::SHADERS_FROM_FILES, true);
+    EXPECT_EXIT(check.init(), testing::ExitedWithCode(255),
+                "ERROR: Could not load shader file: featureEdgesStage1.vert");
 }
 
 TEST_F(Visibility, WithoutIntegerTexturesTheProcessEnds) {

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <new>
 
 #include <velnor/cvprocess/gpuStdShaders/GlFbo.h>
 #include <velnor/cvprocess/gpuStdShaders/GlShaderMgr.h>
+#include <velnor/cvprocess/gpuStdShaders/detail/ShaderFile.h>
 
 namespace velnor::cvprocess {
 
@@ -234,15 +234,12 @@ void GlShaderMgr::getGlslVersion(int& major, int& minor) {
 }
 
 char* GlShaderMgr::readShaderFile(const char* path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::string text;
+    const detail::FileRead read = detail::readRegularFile(path, text);
+    if (read == detail::FileRead::NotOpened) {
         return nullptr;
     }
-    std::string text;
-    for (char c = 0; file.get(c);) {
-        text += c;
-    }
-    if (file.bad()) {
+    if (read == detail::FileRead::NotReadable) {
         fatal(std::string("ERROR: Could not load shader file: ") + path, -1);
     }
     char* buffer = new char[text.size() + 1];

@@ -30,7 +30,8 @@ public:
     /// Gives the program of that name. @return true if it is new, and still has to be loaded and linked
     bool registerProgObj(const std::string& name, GLuint& program);
 
-    /// Compiles a file, unless that path was loaded before, and attaches it.
+    /// Compiles a file, unless that path was loaded before, and attaches it. A file that opens but cannot be
+    /// read ends the process, as in readShaderFile().
     /// @return false if the file does not open
     bool loadAndAttachShaderFromFile(const GLuint& program, GLenum type, const char* path, GLuint& shader);
     /// Compiles a text, unless that text was loaded before, and attaches it. @return true
@@ -61,7 +62,9 @@ public:
     /// 0.0 without GLSL, and 1.9 for the GLSL extension of OpenGL 1.x.
     static void getGlslVersion(int& major, int& minor);
 
-    /// The file's text with a closing NUL, to be freed with delete[]; null if the file does not open.
+    /// The file's text with a closing NUL, to be freed with delete[]; null if the file does not open. A path
+    /// that opens but is no regular file (a directory, a FIFO, a device) ends the process with code -1,
+    /// without waiting for a writer or reading on.
     static char* readShaderFile(const char* path);
 
     /// Writes C++ source that defines a std::string with the text of a shader file.
