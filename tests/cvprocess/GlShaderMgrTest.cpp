@@ -1,4 +1,3 @@
-#include <array>
 #include <cstdlib>
 #include <filesystem>
 
@@ -109,7 +108,7 @@ TEST(ShaderConverter, WritesAStringLiteralWithLineComments) {
     writeFile("a.b.frag", "/* opens\n\"on\"\n */\nx; /* within */ y;\n");
     const std::string expected = R"(
 // ####### THIS STRING IS AUTOMATICALLY GENERATED FROM FILE: a.b.frag #######
-std::string a_b.frag="\
+std::string a_b_frag="\
 // / opens\n""\
 // \"on\"\n""\
  \n\
@@ -128,6 +127,73 @@ x; /* within */ y;\n""\
               }),
               "Unable to open input fileUnable to open output file");
     EXPECT_EQ(readFile("out.h"), expected + expected);
+}
+
+TEST(ShaderConverter, GivesCodeThatCompilesToTheShaderByteForByte) {
+    const TempDir dir;
+    const std::string text =
+        "#define A \\\r\n  \"1\" \\n\t\x01"
+        "7\x7f \xc3\xa9\xff\n\n";
+    const std::pair<std::string, std::string> fileAndName[] = {
+        {"a.frag", "a_frag"},
+        {"a.b.frag", "a_b_frag"},
+        {"dir/my shader-2.frag", "dir_my_shader_2_frag"},
+        {"2d", "shader_2d"},
+        {"x.frag;int a=std::puts(\"ran\");auto b", "x_frag_int_a_std__puts__ran___auto_b"},
+        {"y\nint b=std::puts(\"ran\");\n.frag", "y_int_b_std__puts__ran_____frag"},
+    };
+    // The program writes each string to a file named after its variable.
+    std::string program =
+        "#include <fstream>\n#include <string>\n#include \"out.h\"\n"
+        "#define WRITE(name) std::ofstream(#name \".txt\", std::ios::binary) << name;\n"
+        "int main() {\n";
+    for (const auto& [file, name] : fileAndName) {
+        writeFile(file, text);
+        EXPECT_EQ(GlShaderMgr::convertShaderFileToString(file.c_str(), "out.h", true), 1) << file;
+        program.append("WRITE(").append(name).append(")\n");
+    }
+    writeFile("main.cpp", program + "}\n");
+    ASSERT_EQ(std::system(VELNOR_CXX_COMPILER " -std=c++17 -o main main.cpp && ./main >stdout.txt"), 0);
+    for (const auto& [file, name] : fileAndName) {
+        EXPECT_EQ(readFile(name + ".txt"), text) << name;
+    }
+    EXPECT_EQ(readFile("stdout.txt"), "");
+}
+
+TEST(ShaderConverter, RefusesWhatItCannotConvertAndWritesNothing) {
+    const TempDir dir;
+    writeFile("a.frag", kShader);
+    writeFile("nul.frag", std::string("a\0b\n", 4));
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    std::filesystem::create_symlink("a.frag", "link");
+    std::filesystem::create_hard_link("a.frag", "hard");
+    const char* const same = "Input and output are the same file";
+    const struct {
+        const char* in;
+        const char* out;
+        const char* message;
+    } cases[] = {
+        {"fifo", "out.h", "Unable to open input file"},
+        {"/dev/zero", "out.h", "Unable to open input file"},
+        {"nul.frag", "out.h", "Input file holds a NUL byte"},
+        {"a.frag", "a.frag", same},
+        {"a.frag", "./a.frag", same},
+        {"a.frag", "link", same},
+        {"link", "a.frag", same},
+        {"hard", "a.frag", same},
+    };
+    for (const auto& refused : cases) {
+        for (const bool append : {false, true}) {
+            EXPECT_EQ(errorsOf([&] {
+                          EXPECT_EQ(GlShaderMgr::convertShaderFileToString(refused.in, refused.out, append),
+                                    -1);
+                      }),
+                      refused.message)
+                << refused.in << " to " << refused.out;
+        }
+    }
+    EXPECT_EQ(readFile("a.frag"), kShader);
+    EXPECT_FALSE(std::filesystem::exists("out.h"));
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // Turns a shader file into C++ source.
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
-
-#include <boost/algorithm/string/replace.hpp>
+#include <sstream>
 
 #include <velnor/cvprocess/gpuStdShaders/GlShaderMgr.h>
+#include <velnor/cvprocess/gpuStdShaders/detail/ShaderFile.h>
 
 namespace velnor::cvprocess {
 
@@ -33,7 +36,8 @@ bool isBlank(const std::string& text) {
     return text.find_first_not_of(" \t") == kNone;
 }
 
-/// One line with its share of a block comment turned into a line comment.
+/// One line with its share of a block comment turned into a line comment. Where a comment closes, a line
+/// break splits it.
 std::string withLineComments(std::string line, bool& inComment) {
     std::string result;
     if (inComment) {
@@ -42,7 +46,7 @@ std::string withLineComments(std::string line, bool& inComment) {
             return "// " + line;
         }
         const std::string comment = line.substr(0, close);
-        result = (isBlank(comment) ? "" : "// ") + comment + "\\n\\\n";
+        result = (isBlank(comment) ? "" : "// ") + comment + "\n";
         line.erase(0, close + 2);
     }
     const std::size_t open = findOpenComment(line);
@@ -55,12 +59,69 @@ std::string withLineComments(std::string line, bool& inComment) {
     return result + line;
 }
 
+/// `text` as the inside of a string literal that holds its bytes whatever the compiler's character sets:
+/// only printable ASCII and tabs stay as they are. A line break ends the literal's line too.
+std::string literal(const std::string& text) {
+    std::string result;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            result += "\\n\\\n";
+        } else if (c == '\\' || c == '"') {
+            result += {'\\', c};
+        } else if (c == '\r') {
+            result += "\\r";
+        } else if (c == '\t' || (byte >= 0x20 && byte < 0x7f)) {
+            result += c;
+        } else {
+            char octal[5];  // all three digits, so that a digit after it is not taken in
+            std::snprintf(octal, sizeof octal, "\\%03o", byte);
+            result += octal;
+        }
+    }
+    return result;
+}
+
+bool isIdentifierCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+/// `path` made one C++ identifier: its dots and every other character outside [A-Za-z0-9_] become
+/// underscores, and a leading digit gets "shader_" in front.
+std::string variableName(std::string path) {
+    for (char& c : path) {
+        if (!isIdentifierCharacter(c)) {
+            c = '_';
+        }
+    }
+    return !path.empty() && path[0] >= '0' && path[0] <= '9' ? "shader_" + path : path;
+}
+
+/// `path` with its control characters as '?', so that a line break cannot end the comment that names it.
+std::string commentSafe(std::string path) {
+    for (char& c : path) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            c = '?';
+        }
+    }
+    return path;
+}
+
 }  // namespace
 
 int GlShaderMgr::convertShaderFileToString(const char* inPath, const char* outPath, bool append) {
-    std::ifstream in(inPath);
-    if (!in) {
+    std::string text;
+    if (detail::readRegularFile(inPath, text) != detail::FileRead::Read) {
         std::cerr << "Unable to open input file";
+        return -1;
+    }
+    if (text.find('\0') != kNone) {  // a std::string initialised from the literal would end there
+        std::cerr << "Input file holds a NUL byte";
+        return -1;
+    }
+    std::error_code absent;
+    if (std::filesystem::equivalent(inPath, outPath, absent)) {
+        std::cerr << "Input and output are the same file";
         return -1;
     }
     std::ofstream out(outPath, append ? std::ios::app : std::ios::trunc);
@@ -69,14 +130,16 @@ int GlShaderMgr::convertShaderFileToString(const char* inPath, const char* outPa
         return -1;
     }
 
-    out << "\n// ####### THIS STRING IS AUTOMATICALLY GENERATED FROM FILE: " << inPath << " #######\n"
-        << "std::string " << boost::replace_first_copy(std::string(inPath), ".", "_") << "=\"\\\n";
+    out << "\n// ####### THIS STRING IS AUTOMATICALLY GENERATED FROM FILE: " << commentSafe(inPath)
+        << " #######\n"
+        << "std::string " << variableName(inPath) << "=\"\\\n";
+    std::istringstream in(text);
     bool inComment = false;
     for (std::string line; std::getline(in, line);) {
-        out << boost::replace_all_copy(withLineComments(line, inComment), "\"", "\\\"") << "\\n\"\"\\\n";
+        out << literal(withLineComments(line, inComment)) << "\\n\"\"\\\n";
     }
     out << "\"; // ### END OF SHADER STRING ###" << std::endl;
-    return out && !in.bad() ? 1 : -1;
+    return out ? 1 : -1;
 }
 
 }  // namespace velnor::cvprocess
