@@ -3,9 +3,11 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# install_packages LIST...: installs what is missing of these lists of scripts/packages.txt.
 install_packages() {
-    local wanted missing=() package
-    mapfile -t wanted < <(grep -Ev '^(#|$)' "$root/scripts/packages.txt")
+    local listed wanted missing=() package
+    listed=$(listed_packages "$@")
+    mapfile -t wanted <<<"$listed"
     if ! command -v apt-get >/dev/null; then
         echo "This is not a Debian system. Make sure that the equivalents of these packages are installed:"
         printf '  %s\n' "${wanted[@]}"
@@ -21,6 +23,20 @@ install_packages() {
     ((EUID == 0)) || as_root=(sudo "${as_root[@]}")
     "${as_root[@]}" apt-get update
     "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# listed_packages LIST...: prints the packages of these lists, and fails for a list that does not exist.
+listed_packages() {
+    awk -v lists="$*" '
+        BEGIN { for (i = split(lists, names); i > 0; --i) wanted[names[i]] = 1 }
+        /^#/ || NF == 0 { next }
+        /^\[/ { list = substr($0, 2, length($0) - 2); found[list] = 1; next }
+        list in wanted { print }
+        END {
+            for (list in wanted)
+                if (!(list in found)) { print "scripts/packages.txt has no list " list > "/dev/stderr"; exit 1 }
+        }
+    ' "$root/scripts/packages.txt"
 }
 
 # build PRESET [TARGET]
