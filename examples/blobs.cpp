@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     models::TargetList found;
     example.time("detection", [&] { detector.detect(mask, tracked, found, &debug, nullptr); });
 
-    example.compare("new targets", static_cast<double>(found.size()), std::size(ellipses), 0);
+    example.count("new targets", found.size(), std::size(ellipses));
     output::Output::drawPose(*tracked[0], result, warp, 1, cvScalar(255, 160, 0), false, true, 0);
     for (std::size_t k = 0; k < found.size() && k < std::size(ellipses); ++k) {
         warp.warpUpdate(*found[k]->mEstimate, 0);

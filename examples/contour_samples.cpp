@@ -1,5 +1,7 @@
 // Samples the visible contours of two models, one of which hides part of the other.
 
+#include <string>
+
 #include <velnor/modelprojection/GLRenderer.h>
 #include <velnor/modelprojection/VisibilityCheck.h>
 #include <velnor/output/Output.h>
@@ -17,6 +19,7 @@ int main(int argc, char** argv) {
     examples::Example example(argc, argv, "Contour samples and normals of a ball in front of a step");
 
     constexpr double kRadius = 55.0;
+    constexpr int kSamplesAsked = 120;  // per model
     const core::cvdata::RigidPose3d rigid;
     const auto step = examples::makeModel(
         0, examples::painted(examples::step(150), examples::plainColour(0.25, 0.35, 0.55)), rigid);
@@ -34,7 +37,7 @@ int main(int argc, char** argv) {
                                     examples::posedState(*ball, warp, {60, 35, 400, 60, 0, 20})};
 
     VisibilityCheck visibility(models, &warp, &scene, 0);
-    visibility.setParameter<int>(VisibilityCheck::MAX_SAMPLE_POINTS, 120);
+    visibility.setParameter<int>(VisibilityCheck::MAX_SAMPLE_POINTS, kSamplesAsked);
     visibility.init();
     visibility.sampleVisContourPoints(states, models);
     visibility.sampleLists()[0]->mUpToDate = false;  // asks for another sampling, as after a new pose
@@ -49,8 +52,9 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < states.size(); ++i) {
         auto& samples = *visibility.sampleLists()[i];
         output::Output::drawPose(image, samples, warp, *states[i]->pose(), 2, colours[i], true, true, 0);
-        example.compare(i == 0 ? "samples on the step" : "samples on the ball", samples.mNofValidPoints, 120,
-                        36);
+        const std::string model = i == 0 ? "step" : "ball";
+        example.atLeast("samples on the " + model + ", of " + std::to_string(kSamplesAsked) + " asked for",
+                        samples.mNofValidPoints, kSamplesAsked - 36);
     }
     example.save("contour_samples.png", image.mat());
 

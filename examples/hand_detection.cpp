@@ -76,7 +76,7 @@ void recoverPaintedHand(examples::Example& example, HandDetector& detector, mode
                                                                {"skin", detector.mMaskImage.mat()},
                                                                {"fitted model", image.mat()}},
                                                               2));
-    example.compare("hands", static_cast<double>(hands.size()), 1.0, 0.0);
+    example.count("hands", hands.size(), 1);
     for (const auto& hand : hands) {
         core::cvdata::Pose& pose = *hand->mEstimate->pose();
         constexpr int kRotation = core::cvdata::HandPose2d::ROTATION;

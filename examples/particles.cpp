@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     example.time("detection", [&] { detector.detect(image, carriers, found); });
     const cv::Mat after = withParticles(image, warp, *carriers[0]);
 
-    example.compare("new targets", static_cast<double>(found.size()), std::size(objects), 0);
+    example.count("new targets", found.size(), std::size(objects));
     for (const auto& target : found) {
         const cv::Point2d pixel = pixelOf(warp, *target->mEstimate);
         const cv::Point2d truth = objects[pixel.x < 160 ? 0 : 1];

@@ -22,12 +22,21 @@ void Example::start(core::parser::CmdLineParser& parser, const std::string& desc
 }
 
 void Example::compare(const std::string& what, double recovered, double truth, double tolerance) {
-    report(cv::format("%-44s %10.3f   truth %.3f", what.c_str(), recovered, truth),
+    report(cv::format("%-44s %10.3f   truth %.3f, off by at most %.3f", what.c_str(), recovered, truth,
+                      tolerance),
            std::abs(recovered - truth) <= tolerance);
 }
 
 void Example::limit(const std::string& what, double error, double limit) {
-    report(cv::format("%-44s %10.3f   limit %.3f", what.c_str(), error, limit), error <= limit);
+    report(cv::format("%-44s %10.3f   at most %.3f", what.c_str(), error, limit), error <= limit);
+}
+
+void Example::count(const std::string& what, std::size_t counted, std::size_t truth) {
+    report(cv::format("%-44s %10zu   truth %zu, exactly", what.c_str(), counted, truth), counted == truth);
+}
+
+void Example::atLeast(const std::string& what, int counted, int least) {
+    report(cv::format("%-44s %10d   at least %d", what.c_str(), counted, least), counted >= least);
 }
 
 void Example::save(const std::string& fileName, const cv::Mat& picture) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,10 @@ public:
     void compare(const std::string& what, double recovered, double truth, double tolerance);
     /// Reports an error; the example fails if it is above `limit`.
     void limit(const std::string& what, double error, double limit);
+    /// Reports a count; the example fails unless it equals the truth.
+    void count(const std::string& what, std::size_t counted, std::size_t truth);
+    /// Reports a count; the example fails if it is below `least`.
+    void atLeast(const std::string& what, int counted, int least);
     /// Writes a blue-green-red or grey picture into the output folder.
     void save(const std::string& fileName, const cv::Mat& picture);
 
