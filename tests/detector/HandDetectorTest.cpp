@@ -151,6 +151,13 @@ TEST_F(HandTest, RefusesAModelWithoutFiveFingers) {
     EXPECT_THROW(HandDetector(&stage.warp, 0, &stage.scene, none, nullptr), DetectorException);
 }
 
+TEST_F(HandTest, RefusesACameraOutsideTheSensorList) {
+    for (const int cam : {1, -1}) {
+        EXPECT_THROW(HandDetector(&stage.warp, cam, &stage.scene, stage.models, nullptr),
+                     modelprojection::ModelProjectionException);
+    }
+}
+
 TEST_F(HandTest, WorksOnASecondCameraWithPaddedRowsAndFurtherModels) {
     examples::Stage wide({{640, 480, 600.0}, {502, 400, 300.0}});
     models::ObjModel* hand = wide.addModel(examples::handMesh(), examples::handPose());

@@ -112,6 +112,12 @@ TEST_F(TrackQuality, FollowsACameraOfAnotherSize) {
     EXPECT_GT(score(truth, larger, 1), 0.999);
 }
 
+TEST_F(TrackQuality, RefusesACameraOutsideTheSensorList) {
+    for (const int cam : {2, -1}) {
+        EXPECT_THROW(score(truth, image, cam), modelprojection::ModelProjectionException) << cam;
+    }
+}
+
 TEST_F(TrackQuality, RefusesAnImageOfTheWrongSizeOrLayout) {
     FilledImage wrong[] = {{319, 240, Image::BGR},
                            {320, 241, Image::BGR},

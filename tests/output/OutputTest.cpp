@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
@@ -90,6 +91,27 @@ TEST_F(Drawing, SamplesAreReachedThroughTheirEdgesAndOtherDataDrawNothing) {
     EXPECT_TRUE(isAsExpected());
     Output::drawPose(image, samples, warp, pose, 3, cvScalar(kColour), true, true, 1);
     expected(cv::Rect(30, 32, 1, 17)).setTo(kColour);
+    EXPECT_TRUE(isAsExpected());
+}
+
+TEST_F(Drawing, ACameraOutsideTheSensorListThrowsAndDrawsNothing) {
+    core::cvdata::Pose& pose = poseAt({0, 0, 100, 0, 0, 0});
+    core::cvdata::VisContourSamplePts samples;  // projects nothing
+    models::Target target(model.get(), 0);
+    target.mEstimate = state;
+    const std::function<void(int)> draws[] = {
+        [&](int cam) {
+            Output::drawPose(image, *model->mShapeAppearance, warp, pose, 1, cvScalar(kColour), true, true,
+                             cam);
+        },
+        [&](int cam) { Output::drawPose(image, samples, warp, pose, 1, cvScalar(kColour), true, true, cam); },
+        [&](int cam) { Output::drawPose(target, image, warp, 1, cvScalar(kColour), true, true, cam); },
+        [&](int cam) { Output::drawCrossHair(image, warp, pose, 1, cvScalar(kColour), cam); }};
+    for (const auto& draw : draws) {
+        for (const int cam : {2, -1}) {
+            EXPECT_THROW(draw(cam), modelprojection::ModelProjectionException) << cam;
+        }
+    }
     EXPECT_TRUE(isAsExpected());
 }
 

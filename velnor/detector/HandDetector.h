@@ -73,7 +73,8 @@ public:
     /// silhouette does not give exactly five fingers.
     ///
     /// @param warp         not owned
-    /// @param cameraIndex  the camera whose images are searched; its principal point is the image centre
+    /// @param cameraIndex  the camera whose images are searched; its principal point is the image centre. One
+    ///                     outside the sensor list throws modelprojection::ModelProjectionException.
     /// @param scene        initialised for `models`; used by the constructor alone
     /// @param models       kept by reference. The first is the hand: part 0 is its palm, centred on the
     ///                     origin, and parts 1 to 5 are its fingers, clockwise on the screen.

@@ -110,6 +110,7 @@ void GLRenderer::drawObjects(const StateList& states, const ModelList& models, i
             "ERROR: an output texture can be used for rendering, only when the FBO is enabled!");
     }
     mScene->requireDrawable(states, models, links);
+    input::ImageSensor& camera = mWarp->sensor(cam);
 
     std::optional<GlFbo::Binding> offScreen;
     if (drawBuffer == DRAW_TO_WINDOW) {
@@ -130,7 +131,7 @@ void GLRenderer::drawObjects(const StateList& states, const ModelList& models, i
         drawBackground(*background);
     }
 
-    mScene->setOpenGlProjection(states, models, mWarp->sensor(cam), cam, links);
+    mScene->setOpenGlProjection(states, models, camera, cam, links);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_DEPTH_TEST);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);

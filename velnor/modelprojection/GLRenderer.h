@@ -70,7 +70,8 @@ public:
     void setGlLightingParameters();
 
     /// `background` is null, or a rectangle texture that is shown behind the targets with its row 0 on top.
-    /// `output` is null, or a rectangle texture that receives the result; that needs DRAW_TO_FBO.
+    /// `output` is null, or a rectangle texture that receives the result; that needs DRAW_TO_FBO. A camera
+    /// outside the sensor list throws ModelProjectionException before anything is bound or drawn.
     void drawObjects(const core::StateList& states, const models::ModelList& models, int cam,
                      std::vector<int>& links, DrawMode drawMode, HiddenMode hiddenMode, DrawBuffer drawBuffer,
                      TextureGpu* background, TextureGpu* output);

@@ -17,8 +17,9 @@ namespace velnor::modelprojection {
 /// should clear CREATE_CONTEXT, because a new context displaces the first.
 ///
 /// In the drawing operations model k belongs to state k, and `links[k]` selects one of its parts, or all with
-/// -1. Warp::warpUpdate() must have run on the states. Lists of different lengths, a part that does not exist
-/// and a shape without display lists throw ModelProjectionException.
+/// -1. Warp::warpUpdate() must have run on the states. Lists of different lengths, a part that does not
+/// exist, a shape without display lists and a camera `cam` that a pose's cache does not hold throw
+/// ModelProjectionException; the cache holds the cameras of the sensor list.
 class GLScene : public core::util::ParameterContainer {
 public:
     using ShapeAppearance = core::cvdata::ShapeAppearance;
@@ -86,7 +87,8 @@ public:
     /// The projection is orthographic in pixels for 2-D poses and perspective for 3-D poses; a mixture of the
     /// two throws. It is centred on the image centre and has one focal length, whatever the intrinsics are.
     /// A near plane at or behind the camera is moved to a thousandth of the far plane. Parts whose depth is
-    /// not finite are ignored, and if nothing is in front of the camera the far plane is at 1.
+    /// not finite are ignored, and if nothing is in front of the camera the far plane is at 1. Only 3-D poses
+    /// have their cache read, and their camera checked, here.
     void setOpenGlProjection(const core::StateList& states, const models::ModelList& models,
                              input::ImageSensor& sensor, int cam, std::vector<int>& links) const;
     /// The same for the current state `idx` of every target.

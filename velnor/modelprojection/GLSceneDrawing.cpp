@@ -7,6 +7,7 @@
 
 #include <velnor/math/Units.h>
 #include <velnor/modelprojection/GLScene.h>
+#include <velnor/modelprojection/detail/CameraIndex.h>
 
 namespace velnor::modelprojection {
 
@@ -46,6 +47,12 @@ bool are2d(const StateList& states) {
         throw ModelProjectionException("ERROR: targets are of different pose classes!");
     }
     return any(&Pose::is2d);
+}
+
+void requireCachedCamera(const StateList& states, int cam) {
+    for (const auto& state : states) {
+        detail::requireCachedCamera(*state->pose(), cam);
+    }
 }
 
 template <typename Visitor>
@@ -96,6 +103,9 @@ void GLScene::setOpenGlProjection(const StateList& states, const ModelList& mode
                                   input::ImageSensor& sensor, int cam, std::vector<int>& links) const {
     requirePairs(states, models, links);
     const bool flat = are2d(states);
+    if (!flat) {
+        requireCachedCamera(states, cam);
+    }
 
     int width, height;
     double focalLength;
@@ -134,6 +144,7 @@ void GLScene::renderScene(const StateList& states, const ModelList& models, REND
                           std::vector<int>& links, unsigned int* queries) {
     glMatrixMode(GL_MODELVIEW);
     requireLists(states, models, links);  // so that no query is left open
+    requireCachedCamera(states, cam);
     for (std::size_t k = 0; k < states.size(); ++k) {
         if (queries) {
             glBeginQueryARB(GL_SAMPLES_PASSED_ARB, queries[k]);
@@ -166,6 +177,7 @@ void GLScene::renderSingleObject(const core::State* state, const models::ObjMode
 }
 
 std::array<double, 16> GLScene::modelViewMatrix(const Pose& pose, int cam, int link) {
+    detail::requireCachedCamera(pose, cam);
     const std::vector<double>& T = (*pose.mCamT)[cam][link];
     return {T[0], -T[1], -T[2],  0.0, T[4],  -T[5],  -T[6],  0.0,
             T[8], -T[9], -T[10], 0.0, T[12], -T[13], -T[14], 1.0};

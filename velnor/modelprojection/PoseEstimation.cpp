@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include <velnor/modelprojection/PoseEstimation.h>
+#include <velnor/modelprojection/detail/CameraIndex.h>
 
 namespace velnor::modelprojection {
 
@@ -84,6 +85,7 @@ bool minimise(Reprojection& reprojection, core::util::GaussNewton& solver, const
 }  // namespace
 
 math::SquareMatrix cachedIntrinsics(const Pose& pose, int cam) {
+    detail::requireCachedCamera(pose, cam);
     math::SquareMatrix K(3);
     for (int i = 0; i < 9; ++i) {
         K(i % 3, i / 3) = (*pose.mCamK)[cam][i];
@@ -96,11 +98,11 @@ PoseEstimation::PoseEstimation(Warp* warp)
 
 int PoseEstimation::poseFromPoints(const core::State& state, const math::Matrix& X3, const math::Matrix& x2,
                                    int cam, const math::Vector* labels, bool refine, double sigma) {
+    const math::Transform& cameraFromWorld = mWarp->sensor(cam).sensorPosition();
     Pose& pose = *state.pose();
     if (pose.initFromPoints(X3, x2, cachedIntrinsics(pose, cam), labels) < 0) {
         return -1;
     }
-    const math::Transform& cameraFromWorld = mWarp->sensor(cam).sensorPosition();
     if (pose.is3d() && !cameraFromWorld.isIdentity()) {
         pose.changeFrame(cameraFromWorld.inverse());
     }

@@ -23,7 +23,8 @@ public:
     /// @param state   its pose is written; its cache is not refreshed
     /// @param X3      3 x N model points, each in the frame of its part
     /// @param x2      2 x N pixels of camera `cam`
-    /// @param cam     the camera
+    /// @param cam     the camera; one outside the sensor list throws ModelProjectionException before the
+    ///                pose is written
     /// @param labels  the part of each point, or null for part 0
     /// @param refine  whether Gauss-Newton updates follow the closed form
     /// @param sigma   standard deviation of the pixels; positive
@@ -38,7 +39,8 @@ private:
     Warp* mWarp;
 };
 
-/// The left 3x3 block of a camera's projection matrix, from the cache of a pose.
+/// The left 3x3 block of a camera's projection matrix, from the cache of a pose. A camera that the cache does
+/// not hold throws ModelProjectionException.
 math::SquareMatrix cachedIntrinsics(const core::cvdata::Pose& pose, int cam);
 
 }  // namespace velnor::modelprojection

@@ -56,7 +56,7 @@ public:
     /// @param models  all models that will be sampled; the list is copied
     /// @param warp    not owned
     /// @param scene   not owned; it has the display lists of the models
-    /// @param camera  index of the camera
+    /// @param camera  index of the camera; one outside the sensor list throws ModelProjectionException
     VisibilityCheck(const models::ModelList& models, Warp* warp, GLScene* scene, int camera);
     ~VisibilityCheck() override;
 

@@ -1,6 +1,7 @@
 // The projection cache: building it and refreshing its transforms.
 
 #include <velnor/modelprojection/Warp.h>
+#include <velnor/modelprojection/detail/CameraIndex.h>
 
 namespace velnor::modelprojection {
 
@@ -35,6 +36,25 @@ const math::Transform& worldFromPart(Pose& pose, int part) {
 
 }  // namespace
 
+void detail::requireCamera(int cam, std::size_t cameraCount) {
+    if (cam < 0 || static_cast<std::size_t>(cam) >= cameraCount) {
+        throw ModelProjectionException("ERROR: Camera index outside the sensor list!");
+    }
+}
+
+void detail::requireCachedCamera(const Pose& pose, int cam) {
+    requireCamera(cam, pose.mCamT ? pose.mCamT->size() : 0);
+}
+
+input::ImageSensor& Warp::sensor(int cam) const {
+    requireCamera(cam);
+    return *(*mSensors)[cam];
+}
+
+void Warp::requireCamera(int cam) const {
+    detail::requireCamera(cam, mSensors->size());
+}
+
 void Warp::createPoseCamData(Pose& pose) const {
     if (!pose.mRebuildCamData) {
         return;
@@ -60,6 +80,9 @@ void Warp::createPoseCamData(Pose& pose) const {
 }
 
 void Warp::warpUpdate(core::State& state, int cam) const {
+    if (cam >= 0) {
+        requireCamera(cam);
+    }
     Pose& pose = *state.pose();
     createPoseCamData(pose);
     if (pose.getUpdateIncFlag() != Pose::INC_APPLIED) {
@@ -77,12 +100,16 @@ void Warp::warpUpdate(core::State& state, int cam) const {
 }
 
 void Warp::warpUpdate(const core::StateList& states, int cam) const {
+    if (cam >= 0) {
+        requireCamera(cam);  // also for an empty list
+    }
     for (const auto& state : states) {
         warpUpdate(*state, cam);
     }
 }
 
 void Warp::getPoseCameraT(Pose& pose, math::Transform& T, int cam, int part) const {
+    requireCamera(cam);
     const std::vector<double>& cameraFromPart = (*pose.mCamT)[cam][part];
     for (int i = 0; i < 16; ++i) {
         T(i % 4, i / 4) = cameraFromPart[i];

@@ -18,9 +18,11 @@ namespace velnor::modelprojection {
 /// before the pose is projected, rendered or drawn; nothing checks that. Once the cache exists, updating and
 /// projecting into outputs of the right size allocate nothing.
 ///
-/// `cam` is a position in the list of sensors and `part` a part of the pose; neither is validated. Pixels
-/// have x right and y down. A point in the plane of the camera projects to infinity or NaN. A pose that is
-/// neither 2-D nor 3-D throws ModelProjectionException.
+/// `cam` is a position in the list of sensors: every operation that takes one throws
+/// ModelProjectionException("ERROR: Camera index outside the sensor list!") for an index outside the list,
+/// before it changes anything; only warpUpdate() reads a negative index, as every camera. `part` is a part of
+/// the pose and is not validated. Pixels have x right and y down. A point in the plane of the camera projects
+/// to infinity or NaN. A pose that is neither 2-D nor 3-D throws ModelProjectionException.
 ///
 /// @note 2-D poses are meant for a sensor at the world's origin. Another sensor transform enters their
 /// projection but not their derivatives.
@@ -30,7 +32,8 @@ public:
     explicit Warp(std::vector<input::ImageSensor*>& sensors) : mSensors(&sensors) {}
     virtual ~Warp() = default;
 
-    input::ImageSensor& sensor(int cam) const { return *(*mSensors)[cam]; }
+    /// The sensor of camera `cam`, which must be in the list.
+    input::ImageSensor& sensor(int cam) const;
     int cameraCount() const { return static_cast<int>(mSensors->size()); }
 
     /// @name The projection cache
@@ -99,6 +102,9 @@ public:
     /// @}
 
 private:
+    /// Throws unless `cam` is a position in the list of sensors.
+    void requireCamera(int cam) const;
+
     std::vector<input::ImageSensor*>* mSensors;
 };
 

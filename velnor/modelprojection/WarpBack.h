@@ -37,7 +37,7 @@ public:
     /// @param targetIds    one per query point. On entry the id that is wanted there, or negative for any; on
     ///                     return the id that was hit, or -1 for a miss or another id.
     /// @param linkIds      one per query point; receives the part that was hit, or -1
-    /// @param cam          the camera
+    /// @param cam          the camera; one outside the sensor list throws ModelProjectionException
     void backWarpPoints(const core::StateList& states, const models::ModelList& models,
                         const std::vector<int>& stateIds, std::vector<math::Vector2*>& queryPoints,
                         std::vector<math::Vector4*>& outPoints, std::vector<math::Vector4*>& outNormals,

@@ -121,6 +121,7 @@ void refreshJacobiansIfStale(const Warp& warp, Pose& pose, int cam) {
 }  // namespace
 
 void Warp::updateScreenJacobians(Pose& pose, int cam) const {
+    requireCamera(cam);
     requireSupported(pose);
     if (pose.mDerivativesStale) {
         pose.refreshDerivatives();
@@ -142,6 +143,7 @@ void Warp::updateScreenJacobians(Pose& pose, int cam) const {
 
 void Warp::warpPoint(Pose& pose, const math::Vector4& X, math::Vector2& uv, std::vector<math::Vector2>* jac,
                      int cam, int part) const {
+    requireCamera(cam);
     requireSupported(pose);
     const Projector projector(pose, cam, part, isProjective(pose));
     const Pixel pixel = projector.project(X[0], X[1], X[2]);
@@ -157,6 +159,7 @@ void Warp::warpPoint(Pose& pose, const math::Vector4& X, math::Vector2& uv, std:
 
 void Warp::warpPoint(Pose& pose, const double* X, double* uv, std::vector<double>* du,
                      std::vector<double>* dv, int cam, int part) const {
+    requireCamera(cam);
     requireSupported(pose);
     const Projector projector(pose, cam, part, isProjective(pose));
     const auto [x, y, z] = std::array{X[0], X[1], X[2]};  // `uv` may overlap `X`
@@ -172,6 +175,7 @@ void Warp::warpPoint(Pose& pose, const double* X, double* uv, std::vector<double
 void Warp::warpPoints(Pose& pose, int n, const std::vector<double>& X, const std::vector<double>& Y,
                       const std::vector<double>& Z, std::vector<double>& u, std::vector<double>& v,
                       JacobianRows* du, JacobianRows* dv, int cam, int part) const {
+    requireCamera(cam);
     requireSupported(pose);
     const bool withDerivatives = du && dv;
     if (withDerivatives) {

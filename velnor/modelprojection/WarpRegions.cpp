@@ -113,6 +113,7 @@ void Warp::getScreenBoundingCircle(const boost::shared_ptr<State>& state, const 
 void Warp::getScreenBoundingLimitsOfFace(const boost::shared_ptr<State>& state, const models::ObjModel& model,
                                          unsigned int face, double& x, double& y, double& w, double& h,
                                          int cam, int part) {
+    requireCamera(cam);  // a face without edges projects nothing
     const ShapeAppearance& shape = *model.mShapeAppearance;
     if (face >= shape.mFaces.size()) {
         throw ModelProjectionException("ERROR: Face id is too high!");

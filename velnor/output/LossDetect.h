@@ -21,7 +21,8 @@ public:
     ///
     /// @param target  Warp::warpUpdate() has run for its estimate
     /// @param img     8-bit `BGR` or `RGB` in the camera's size, or ModelProjectionException is thrown
-    /// @param cam     the camera that took the image
+    /// @param cam     the camera that took the image; one outside the sensor list throws
+    ///                ModelProjectionException
     double computeNCC(const boost::shared_ptr<models::Target>& target, core::cvdata::Image& img, int cam);
 
 private:

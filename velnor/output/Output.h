@@ -12,7 +12,8 @@ namespace velnor::output {
 ///
 /// Colours are blue-green-red. What lies outside the image is clipped, and a mark whose projection is not
 /// finite or does not fit an int is left out. Whatever takes a camera model needs Warp::warpUpdate() to have
-/// run for `cam` since the pose last changed.
+/// run for `cam` since the pose last changed, and throws ModelProjectionException for a `cam` outside the
+/// sensor list.
 class Output {
 public:
     using Image = core::cvdata::Image;
