@@ -96,6 +96,58 @@ TEST_F(BackProjection, APointOutsideTheImageIsAMiss) {
     Picking({}).run(warpBack, *this, 0);
 }
 
+TEST_F(BackProjection, AFractionalPointLooksAtThePixelThatHoldsIt) {
+    placeWall();
+    Picking picking({{-0.3, 5}, {159.7, 5}, {5, -0.3}, {5, 119.6}, {-0.6, 5}, {5, 120.2}});
+    picking.run(warpBack, *this, 0);
+    EXPECT_THAT(picking.targetIds, ElementsAre(-1, 10, -1, 10, -1, -1));
+}
+
+TEST_F(BackProjection, FractionalPointsNearOutlinesAndOnASlantAgreeWithARayCastThroughThem) {
+    place(addModel(sheet(50, 30), RigidPose3d()), {-47.3, 8.6, 400, 0, 0, 0});
+    place(addModel(sheet(120, 60), RigidPose3d()), {52.2, -4.9, 400, 0, 62, 0});  // 347 to 453 deep
+    std::vector<math::Vector2> queries;
+    for (int i = 0; i < 1600; ++i) {  // rows and columns across both sheets, a tenth of a pixel apart
+        for (const double row : {50.35, 60.5, 70.85}) {
+            queries.emplace_back(0.05 + 0.1 * i, row);
+        }
+        if (i < 1200) {
+            for (const double column : {40.25, 62.5, 115.75, 131.05}) {
+                queries.emplace_back(column, 0.05 + 0.1 * i);
+            }
+        }
+    }
+    Picking picking(queries);
+    picking.run(warpBack, *this, 0);
+
+    const RayCast rays(warp, 0, states, stateModels);
+    const auto surface = [](const std::optional<RayCast::Hit>& hit) {
+        return hit ? std::pair(hit->state, hit->face) : std::pair(-1, -1);
+    };
+    std::size_t checked = 0;
+    for (std::size_t k = 0; k < queries.size(); ++k) {
+        const cv::Vec2d query(queries[k].data());
+        const cv::Vec2d centre(std::floor(query[0]) + 0.5, std::floor(query[1]) + 0.5);
+        const auto hit = rays.at(query[0], query[1]);
+        const auto atCentre = rays.at(centre[0], centre[1]);
+        if (!isClearOfEdges(rays, centre) || surface(hit) != surface(atCentre)) {
+            continue;  // an outline passes through the pixel between the query and the centre
+        }
+        ++checked;
+        SCOPED_TRACE(::testing::Message() << "query " << query);
+        ASSERT_EQ(picking.targetIds[k], hit ? 10 + hit->state : -1);
+        ASSERT_EQ(picking.linkIds[k], hit ? hit->part : -1);
+        if (hit) {
+            // The depth is the surface's at the pixel's centre, which differs from the query's by the slant
+            // over at most half a pixel each way: up to 1.5 here, against 3 from a neighbouring pixel.
+            const cv::Vec3d inCamera = rays.toCamera(hit->state, hit->part, picking.points[k]);
+            ASSERT_LE(std::abs(inCamera[2] - hit->depth), std::abs(atCentre->depth - hit->depth) + 0.05);
+            ASSERT_LT(cv::norm(rays.toPixel(inCamera) - query), 1e-3);
+        }
+    }
+    EXPECT_GT(checked, queries.size() * 85 / 100);
+}
+
 TEST_F(BackProjection, AnotherTargetOrAnExcludedFaceInFrontIsAMiss) {
     placeWall();
     place(addModel(sheet(20, 20), RigidPose3d()), {0, 0, 300, 0, 0, 0});

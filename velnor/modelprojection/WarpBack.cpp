@@ -196,8 +196,9 @@ void WarpBack::gather(const std::vector<Vector2*>& queryPoints) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glBegin(GL_POINTS);
     for (std::size_t k = 0; k < queryPoints.size(); ++k) {
-        const double column = std::floor((*queryPoints[k])[0] + 0.5);
-        const double row = std::floor((*queryPoints[k])[1] + 0.5);
+        // Pixel (i, j) covers [i, i + 1) x [j, j + 1), as in the camera model and the rasteriser.
+        const double column = std::floor((*queryPoints[k])[0]);
+        const double row = std::floor((*queryPoints[k])[1]);
         if (column >= 0 && column < width && row >= 0 && row < height) {  // the others stay background
             glTexCoord2d((column + 0.5) / width, (height - row - 0.5) / height);
             glVertex2i(static_cast<GLint>(k), 0);

@@ -22,8 +22,10 @@ public:
 
     /// Finds what is seen at some pixels.
     ///
-    /// A hit lies on the ray through its query point, at the depth of the surface in the nearest pixel. A
-    /// point on the background, outside the image or on a face that is marked as excluded is a miss.
+    /// Each query point looks at the pixel that holds it: pixel (i, j) covers [i, i + 1) x [j, j + 1), and
+    /// what the rasteriser drew at its centre (i + 0.5, j + 0.5) is what the query finds. A hit lies on the
+    /// ray through the query point itself, at the depth of that surface at the pixel's centre. A point on the
+    /// background, outside the image or on a face that is marked as excluded is a miss.
     ///
     /// Lists of the wrong length, more points than the image has pixels, more than 255 states and a shape
     /// with more than 65,536 faces throw ModelProjectionException.
