@@ -50,8 +50,13 @@ TEST_F(CameraIndex, OutsideTheSensorListIsRefusedBeforeAnythingChanges) {
     const core::gl::Query query = core::gl::Query::create();
     GLuint queryId = query.id();
 
-    // Each case takes the camera index; those marked true read every negative index as every camera.
-    const std::vector<std::tuple<const char*, std::function<void(int)>, bool>> cases = {
+    // Each case takes the camera index; some read every negative index as every camera.
+    struct Case {
+        const char* name;
+        std::function<void(int)> call;
+        bool negativeIsEveryCamera;
+    };
+    const std::vector<Case> cases = {
         {"sensor", [&](int cam) { warp.sensor(cam); }, false},
         {"warpUpdate", [&](int cam) { warp.warpUpdate(*states[0], cam); }, true},
         {"warpUpdate of a list", [&](int cam) { warp.warpUpdate(core::StateList{}, cam); }, true},
@@ -123,15 +128,15 @@ TEST_F(CameraIndex, OutsideTheSensorListIsRefusedBeforeAnythingChanges) {
 
     const auto cacheBefore = *pose().mCamT;
     const std::vector<double> dataBefore = valuesOf(pose().mData);
-    for (const auto& [name, call, negativeIsEveryCamera] : cases) {
+    for (const Case& each : cases) {
         for (const int cam : {2, 7, -1, -8}) {
-            if (cam < 0 && negativeIsEveryCamera) {
+            if (cam < 0 && each.negativeIsEveryCamera) {
                 continue;
             }
-            SCOPED_TRACE(::testing::Message() << name << ", camera " << cam);
+            SCOPED_TRACE(::testing::Message() << each.name << ", camera " << cam);
             pose().setIncData(
                 math::Vector(std::vector<double>(pose().dof(), 0.5)));  // that warpUpdate() would apply
-            EXPECT_THROW_MESSAGE(call(cam), ModelProjectionException,
+            EXPECT_THROW_MESSAGE(each.call(cam), ModelProjectionException,
                                  "ERROR: Camera index outside the sensor list!");
             EXPECT_EQ(*pose().mCamT, cacheBefore);
             EXPECT_EQ(valuesOf(pose().mData), dataBefore);
