@@ -66,6 +66,18 @@ TEST(Image, CopiesAreDeepAndOnlyAssignmentKeepsARedFirstLabel) {
     }
 }
 
+TEST(Image, TheCloneOfAnEmptyImageKeepsItsLayout) {
+    for (const Image& empty :
+         {Image(0, 0, Image::GREYSCALE, Image::DEPTH_8U), Image(4, 0, Image::BGRA, Image::DEPTH_32F)}) {
+        const std::unique_ptr<const Image> clone(empty.clone());
+        EXPECT_EQ(clone->iplImage(), nullptr);
+        EXPECT_EQ(cv::Size(clone->width(), clone->height()), cv::Size(empty.width(), 0));
+        EXPECT_EQ(clone->channels(), empty.channels());
+        EXPECT_EQ(clone->nofChannels(), empty.nofChannels());
+        EXPECT_EQ(clone->bitsPerChannel(), empty.bitsPerChannel());
+    }
+}
+
 TEST(Image, AssignmentKeepsTheHeaderAndABufferThatFits) {
     Image image(5, 3, Image::BGR, Image::DEPTH_8U);
     const IplImage* header = image.iplImage();

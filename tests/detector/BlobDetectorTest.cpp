@@ -139,6 +139,12 @@ TEST_F(BlobDetection, ReportsBlobsAndAppendsTargetsOfTheLastModel) {
     EXPECT_EQ(rects.size(), 2u);
 }
 
+TEST_F(BlobDetection, AnEmptyMaskGivesNoBlobs) {
+    mask = FilledImage(0, 0, Image::GREYSCALE);
+    EXPECT_EQ(detect(), "FOUND 0 blobs\n");
+    EXPECT_TRUE(found.empty());
+}
+
 TEST_F(BlobDetection, TrackedTargetsHideTheirBoxInCameraZero) {
     paint({80, 40, 41, 21});
     paint({200, 150, 41, 21});

@@ -147,6 +147,9 @@ Image& Image::operator=(const Image& image) {
 }
 
 Image* Image::clone() const {
+    if (!mIplImage) {  // no header to read the layout from
+        return new Image(mWidth, mHeight, mChannels, mBitsPerChannel);
+    }
     return new Image(iplImage());
 }
 

@@ -51,7 +51,7 @@ public:
     /// Takes size, layout, depth and pixels. Buffer and header stay where they are if those are the same.
     Image& operator=(const Image& image);
 
-    /// A copy that the caller owns.
+    /// A copy that the caller owns. That of an empty image is empty, with the same size, layout and depth.
     virtual Image* clone() const;
 
     ColorChannels channels() const { return mChannels; }
