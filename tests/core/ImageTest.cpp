@@ -167,6 +167,18 @@ TEST(Image, LoadsAFileAsColourOrReportsThatItCannot) {
     }
 }
 
+TEST(Image, AGreyFloatFileLoadsAsTheGreyLevelsThatTheLoaderGives) {
+    const TempDir dir;
+    const RandomImage levels(5, 3, Image::GREYSCALE);
+    cv::Mat saved;
+    levels.mat().convertTo(saved, CV_32F);  // whole numbers, which the loader keeps as they are
+    ASSERT_TRUE(cv::imwrite("levels.pfm", saved));
+    const Image loaded("levels.pfm");
+    EXPECT_EQ(loaded.channels(), Image::GREYSCALE);
+    EXPECT_EQ(loaded.bitsPerChannel(), Image::DEPTH_8U);
+    EXPECT_EQ(maxDifference(loaded.mat(), levels.mat()), 0);
+}
+
 TEST(TiledImage, ACellImageFillsItsCellAlsoAfterAnAssignment) {
     TiledImage source(2, 3, 7, 5, Image::GREYSCALE, Image::DEPTH_8U);
     source.mat().setTo(9);
