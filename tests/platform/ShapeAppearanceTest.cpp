@@ -11,6 +11,7 @@ namespace {
 
 using core::cvdata::Mesh;
 using core::cvdata::ShapeAppearance;
+using ::testing::DoubleNear;
 using ::testing::ElementsAre;
 
 TEST(ShapeAppearance, EveryEdgeOfASolidRunsWithItsFirstFaceAndAgainstItsSecond) {
@@ -68,6 +69,51 @@ TEST(ShapeAppearance, ABadMeshThrows) {
     EXPECT_THROW(ShapeAppearance(0, {{{NAN, 0, 0}}, {}}), core::Exception);
     EXPECT_THROW(ShapeAppearance(0, {{{0, 0, 0, 0, 0, -1}}, {}}), core::Exception);
     EXPECT_THROW(ShapeAppearance(-1, examples::cube(1)), core::Exception);
+}
+
+TEST(ShapeAppearance, AFaceMustBeFlatAndConvexInEitherWinding) {
+    std::vector<Mesh::Vertex> star(5);
+    for (int k = 0; k < 5; ++k) {
+        star[k] = {std::cos(k * 0.8 * CV_PI), std::sin(k * 0.8 * CV_PI), 0};
+    }
+    const struct {
+        const char* name;
+        std::vector<Mesh::Vertex> corners;
+        const char* complaint;  ///< null if the face is accepted, with the normal (0, 0, normalZ)
+        double normalZ;
+    } cases[] = {
+        {"L-shape", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}, "is not convex", 0},
+        {"bow-tie", {{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 1, 0}}, "is not convex", 0},
+        {"pentagram, which turns the same way at every corner", star, "is not convex", 0},
+        {"square twisted 2% of its side out of its plane, 1.4% of its diagonal",
+         {{0, 0, 0.02}, {1, 0, -0.02}, {1, 1, 0.02}, {0, 1, -0.02}},
+         "is not flat",
+         0},
+        {"square twisted 1% of its side",
+         {{0, 0, 0.01}, {1, 0, -0.01}, {1, 1, 0.01}, {0, 1, -0.01}},
+         nullptr,
+         1},
+        {"hexagon with three corners on one side",
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 1, 0}, {2, 2, 0}, {0, 2, 0}},
+         nullptr,
+         1},
+        {"clockwise square", {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, nullptr, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh{c.corners, {{}}};
+        for (int corner = 0; corner < static_cast<int>(c.corners.size()); ++corner) {
+            mesh.polygons[0].vertices.push_back(corner);
+        }
+        if (c.complaint) {
+            EXPECT_THROW_MESSAGE(ShapeAppearance(0, mesh), core::Exception,
+                                 std::string("ERROR: Face 0 ") + c.complaint + "!");
+        } else {
+            const ShapeAppearance shape(0, mesh);
+            EXPECT_THAT(valuesOf(shape.mFaces[0]->mNormal),
+                        ElementsAre(DoubleNear(0, 1e-15), DoubleNear(0, 1e-15), c.normalZ, 0));
+        }
+    }
 }
 
 }  // namespace

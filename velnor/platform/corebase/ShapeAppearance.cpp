@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include <Eigen/Geometry>
@@ -39,6 +40,46 @@ Eigen::Vector3d normalOf(const std::vector<ShapeAppearance::Edge*>& edges) {
     }
     return doubleArea.norm() > 1e-12 * perimeter * perimeter ? doubleArea.normalized()
                                                              : Eigen::Vector3d::Zero();
+}
+
+/// Why the polygon with these edges cannot be drawn as a face, or null if it can. A face has an area and is
+/// flat and convex: no corner lies farther from the face's plane than 1% of its diameter, and none lies
+/// outside the line of a side by more than rounding. Corners in a straight line along a side are allowed, and
+/// either winding is: the normal follows it.
+const char* faultOf(const std::vector<ShapeAppearance::Edge*>& edges, const Eigen::Vector3d& normal) {
+    constexpr double kFlatness = 0.01;  // of the diameter
+    constexpr double kRounding = 1e-6;  // of the diameter
+    if (normal.isZero()) {
+        return "has no area";
+    }
+    std::vector<Eigen::Vector3d> corners;
+    Eigen::Vector3d centre = Eigen::Vector3d::Zero();
+    for (const ShapeAppearance::Edge* edge : edges) {
+        corners.push_back(xyz(edge->mStart->mPosition));
+        centre += corners.back();
+    }
+    centre /= static_cast<double>(corners.size());
+    double diameter = 0.0;
+    for (const Eigen::Vector3d& corner : corners) {
+        for (const Eigen::Vector3d& other : corners) {
+            diameter = std::max(diameter, (corner - other).norm());
+        }
+    }
+    for (const Eigen::Vector3d& corner : corners) {
+        if (std::abs(normal.dot(corner - centre)) > kFlatness * diameter) {
+            return "is not flat";
+        }
+    }
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const Eigen::Vector3d side = corners[(i + 1) % corners.size()] - corners[i];
+        for (const Eigen::Vector3d& corner : corners) {
+            // The distance on the face's plane to the left of the side, times the side's length.
+            if (normal.dot(side.cross(corner - corners[i])) < -kRounding * diameter * side.norm()) {
+                return "is not convex";
+            }
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -106,7 +147,8 @@ void ShapeAppearance::addFace(const Mesh::Polygon& polygon) {
     }
 
     const Eigen::Vector3d normal = normalOf(face.mFaceEdges);
-    check(!normal.isZero(), "has no area");
+    const char* fault = faultOf(face.mFaceEdges, normal);
+    check(!fault, fault);
     face.mNormal = {normal.x(), normal.y(), normal.z(), 0.0};
     face.mPart = corner(0)->mPart;
     if (!polygon.material.empty()) {
