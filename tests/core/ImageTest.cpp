@@ -161,22 +161,12 @@ TEST(Image, LoadsAFileAsColourOrReportsThatItCannot) {
     EXPECT_EQ(maxDifference(loaded.mat(), saved.mat()), 0);
 
     writeFile("text.png", "no picture");
-    for (const std::string name : {"missing.png", "text.png"}) {
+    const cv::Mat grey(3, 5, CV_32FC1, cv::Scalar(7));
+    ASSERT_TRUE(cv::imwrite("grey.pfm", grey));  // the loader gives one channel, whatever it is asked for
+    for (const std::string name : {"missing.png", "text.png", "grey.pfm"}) {
         EXPECT_THAT(errorsOf([&] { expectEmpty(Image(name)); }),
                     ::testing::EndsWith("ERROR: Could not load image: " + name + "\n"));
     }
-}
-
-TEST(Image, AGreyFloatFileLoadsAsTheGreyLevelsThatTheLoaderGives) {
-    const TempDir dir;
-    const RandomImage levels(5, 3, Image::GREYSCALE);
-    cv::Mat saved;
-    levels.mat().convertTo(saved, CV_32F);  // whole numbers, which the loader keeps as they are
-    ASSERT_TRUE(cv::imwrite("levels.pfm", saved));
-    const Image loaded("levels.pfm");
-    EXPECT_EQ(loaded.channels(), Image::GREYSCALE);
-    EXPECT_EQ(loaded.bitsPerChannel(), Image::DEPTH_8U);
-    EXPECT_EQ(maxDifference(loaded.mat(), levels.mat()), 0);
 }
 
 TEST(TiledImage, ACellImageFillsItsCellAlsoAfterAnAssignment) {

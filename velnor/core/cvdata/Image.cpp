@@ -2,7 +2,6 @@
 #include <climits>
 #include <cstring>
 #include <iostream>
-#include <optional>
 #include <utility>
 
 #include <opencv2/core/core_c.h>
@@ -81,28 +80,13 @@ long long roundUp(long long bytes, int alignment) {
     return (bytes + alignment - 1) / alignment * alignment;
 }
 
-/// The layout and depth of an image that holds these pixels as they are, if there is one. OpenCV orders three
-/// and four channels blue-first; its half floats and its two channels have no match.
-std::optional<std::pair<Image::ColorChannels, Image::BitsPerChannel>> heldLayout(const cv::Mat& pixels) {
-    if (pixels.empty() || pixels.depth() == CV_16F) {
-        return std::nullopt;
-    }
-    const Image::BitsPerChannel bits = fromIplDepth(cvIplDepth(pixels.depth()));
-    switch (pixels.channels()) {
-        case 1:
-            return std::pair(Image::GREYSCALE, bits);
-        case 3:
-            return std::pair(Image::BGR, bits);
-        case 4:
-            return std::pair(Image::BGRA, bits);
-        default:
-            return std::nullopt;
-    }
-}
-
+/// The file's pixels as 8-bit BGR, or an empty matrix. A few formats (a grey-level PFM, for one) come out of
+/// the loader in another layout in spite of the request; they count as not loaded rather than being
+/// converted.
 cv::Mat loadColour(const std::string& fileName) {
     try {
-        return cv::imread(fileName, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+        cv::Mat loaded = cv::imread(fileName, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+        return loaded.type() == CV_8UC3 ? loaded : cv::Mat();
     } catch (const cv::Exception&) {  // a header that claims an absurd size
         return {};
     }
@@ -128,13 +112,11 @@ Image::Image(const IplImage* image) : Image() {
 
 Image::Image(const std::string& fileName) : Image() {
     const cv::Mat loaded = loadColour(fileName);
-    const auto layout = heldLayout(loaded);
-    if (!layout) {
+    if (loaded.empty()) {
         std::cerr << "ERROR: Could not load image: " << fileName << std::endl;
         return;
     }
-    setChannels(layout->first);
-    mBitsPerChannel = layout->second;
+    setChannels(BGR);
     resizeMemory(loaded.cols, loaded.rows);
     loaded.copyTo(mat());
 }

@@ -41,10 +41,9 @@ public:
     /// Copies the whole image behind a header of 1, 3 or 4 channels, and keeps its row length. Three
     /// channels in a sequence that is neither blue-first nor red-first are labelled `RGB`.
     explicit Image(const IplImage* image);
-    /// Loads a file as 8-bit `BGR`. The few files that OpenCV decodes otherwise in spite of the request keep
-    /// what it gives where an image has that layout: a grey-level PFM becomes 8-bit `GREYSCALE`. Nothing is
-    /// converted further. A file that does not load, or whose pixels no image layout holds, is reported on
-    /// the standard error stream and gives an empty image.
+    /// Loads a file as 8-bit `BGR`. A file that does not load, or that OpenCV decodes into another layout in
+    /// spite of the request (a grey-level PFM, for one), is reported on the standard error stream and gives
+    /// an empty image.
     explicit Image(const std::string& fileName);
     /// @pre `image` is not empty
     Image(const Image& image);
