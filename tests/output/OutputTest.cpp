@@ -1,3 +1,4 @@
+#include <climits>
 #include <cmath>
 #include <functional>
 
@@ -9,6 +10,7 @@
 #include <velnor/platform/corebase/RigidPose3d.h>
 
 #include "common/Shapes.h"
+#include "support/Capture.h"
 #include "support/Images.h"
 
 namespace velnor::tests {
@@ -173,6 +175,60 @@ TEST_F(Drawing, BoxedTextIsPaddedFilledAndOutlined) {
     expected(box).setTo(border);
     expected(box + cv::Point(1, 1) - cv::Size(2, 2)).setTo(fill);
     cv::putText(expected, "Jog", {34, 46 + text.height}, cv::FONT_HERSHEY_PLAIN, 1.5, kColour, 2);
+    EXPECT_TRUE(isAsExpected());
+}
+
+TEST_F(Drawing, TextBeyondTheIntsOrWithoutAFiniteScaleDrawsNothing) {
+    const std::pair<CvPoint, float> texts[] = {{cvPoint(30, INT_MAX - 5), 1.0f},  // baseline 10 rows below
+                                               {cvPoint(30, 40), NAN},
+                                               {cvPoint(30, 40), INFINITY},
+                                               {cvPoint(30, 40), -INFINITY}};
+    for (const auto& [p, scale] : texts) {
+        Output::drawTextAt("Jog", &image, p, cvScalar(kColour), scale, 1);
+        EXPECT_TRUE(isAsExpected()) << p.x << ", " << p.y << ", " << scale;
+    }
+    struct Box {
+        CvPoint p;
+        double scale;
+        int pad;
+    };
+    const Box boxes[] = {{cvPoint(30, INT_MAX - 5), 1.0, 0}, {cvPoint(INT_MAX - 5, 40), 1.0, 0},
+                         {cvPoint(30, 40), 1.0, INT_MAX},    {cvPoint(-30, 40), 1.0, INT_MIN},
+                         {cvPoint(30, 40), NAN, 2},          {cvPoint(30, 40), INFINITY, 2},
+                         {cvPoint(30, 40), -HUGE_VAL, 2}};
+    for (const Box& box : boxes) {
+        Output::drawBoxedTextAt("Jog", &image, box.p, box.scale, box.pad, 1, cvScalar(kColour),
+                                cvScalar(kColour), cvScalar(kColour));
+        EXPECT_TRUE(isAsExpected()) << box.p.x << ", " << box.p.y << ", " << box.scale << ", " << box.pad;
+    }
+}
+
+TEST_F(Drawing, BoxFromFarAboveTheImageIsFilledDownToItsCorner) {
+    const cv::Scalar fill(1, 2, 3), border(4, 5, 6);
+    const int pad = 1000000000;
+    Output::drawBoxedTextAt("Jog", &image, cvPoint(30, 50 - 2 * pad), 1.0, pad, 1, cvScalar(fill),
+                            cvScalar(kColour), cvScalar(border));
+    int descent = 0;
+    const cv::Size text = cv::getTextSize("Jog", cv::FONT_HERSHEY_PLAIN, 1.0, 1, &descent);
+    // The text, the top side and the right side lie far outside the image.
+    const int bottom = 50 + text.height + 2 + descent;
+    expected(cv::Rect(30, 0, 170, bottom + 1)).setTo(border);
+    expected(cv::Rect(31, 0, 169, bottom)).setTo(fill);
+    EXPECT_TRUE(isAsExpected());
+}
+
+TEST_F(Drawing, NoImageIsAnError) {
+    FilledImage mask(3, 2, Image::GREYSCALE, 255);
+    const std::function<void()> calls[] = {
+        [] { Output::drawTextAt("Jog", nullptr, cvPoint(0, 0), cvScalar(kColour), 1.0f, 1); },
+        [] {
+            Output::drawBoxedTextAt("Jog", nullptr, cvPoint(0, 0), 1.0, 1, 1, cvScalar(kColour),
+                                    cvScalar(kColour), cvScalar(kColour));
+        },
+        [&] { Output::drawBoundingBox(nullptr, &mask); }, [&] { Output::drawBoundingBox(&image, nullptr); }};
+    for (const auto& call : calls) {
+        EXPECT_THROW_MESSAGE(call(), core::Exception, "ERROR: No image has been given to draw on!");
+    }
     EXPECT_TRUE(isAsExpected());
 }
 

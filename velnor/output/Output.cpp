@@ -1,5 +1,8 @@
+#include <cmath>
+
 #include <opencv2/imgproc.hpp>
 
+#include <velnor/core/Exception.h>
 #include <velnor/core/cvdata/features/VisContourSamplePts.h>
 #include <velnor/output/Output.h>
 #include <velnor/output/detail/Pixel.h>
@@ -12,6 +15,8 @@ using core::cvdata::ShapeAppearance;
 using core::cvdata::VisContourSamplePts;
 using detail::drawCircle;
 using detail::drawLine;
+using detail::drawRectangle;
+using detail::drawText;
 using detail::nearestPixel;
 using detail::Pixel;
 using detail::truncatedPixel;
@@ -22,6 +27,14 @@ using modelprojection::Warp;
 namespace {
 
 constexpr int kFont = cv::FONT_HERSHEY_PLAIN;
+
+/// The pixels of an image that the caller passed by pointer.
+cv::Mat pixelsOf(core::cvdata::Image* image) {
+    if (!image) {
+        throw core::Exception("ERROR: No image has been given to draw on!");
+    }
+    return image->mat();
+}
 
 Vector2 project(const Warp& warp, Pose& pose, const Vector4& point, int cam, int part) {
     Vector2 screenPoint;
@@ -112,27 +125,37 @@ void Output::drawFrame3d(Image& img, core::State& state, math::Vector3& origin, 
 
 void Output::drawTextAt(const std::string& text, Image* img, CvPoint p, CvScalar colour, float scale,
                         int thickness) {
-    cv::putText(img->mat(), text, {p.x, p.y + 10}, kFont, scale, colour, thickness, cv::LINE_8);
+    const Vector2 origin(p.x, p.y + 10.0);
+    drawText(pixelsOf(img), text, nearestPixel(origin), kFont, scale, colour, thickness);
 }
 
 void Output::drawBoxedTextAt(const std::string& text, Image* img, CvPoint p, double scale, int pad,
                              int thickness, CvScalar fill, CvScalar textColour, CvScalar border) {
+    const cv::Mat image = pixelsOf(img);
+    if (!std::isfinite(scale)) {
+        return;  // such a text has no size
+    }
     int descent = 0;
     const cv::Size size = cv::getTextSize(text, kFont, scale, thickness, &descent);
-    const cv::Point textStart(p.x + pad, p.y + pad + size.height + 2);
-    const cv::Point farCorner = textStart + cv::Point(size.width + pad, descent + pad);
-
-    const cv::Mat image = img->mat();
-    cv::rectangle(image, p, farCorner, fill, cv::FILLED, cv::LINE_8);
-    cv::rectangle(image, p, farCorner, border, 1, cv::LINE_8);
-    cv::putText(image, text, textStart, kFont, scale, textColour, thickness, cv::LINE_8);
+    // In double precision, so that a box that does not fit an int is left out rather than wrapped round.
+    const Vector2 textStart(p.x + static_cast<double>(pad), p.y + static_cast<double>(pad) + size.height + 2);
+    const Vector2 farCorner(textStart[0] + size.width + pad, textStart[1] + descent + pad);
+    const Pixel corner = nearestPixel(Vector2(p.x, p.y));
+    const Pixel textPixel = nearestPixel(textStart);
+    const Pixel farPixel = nearestPixel(farCorner);
+    if (corner && textPixel && farPixel) {
+        drawRectangle(image, corner, farPixel, fill, cv::FILLED);
+        drawRectangle(image, corner, farPixel, border, 1);
+        drawText(image, text, textPixel, kFont, scale, textColour, thickness);
+    }
 }
 
 void Output::drawBoundingBox(Image* dst, Image* mask) {
-    const cv::Rect overlap =
-        cv::Rect(0, 0, dst->width(), dst->height()) & cv::Rect(0, 0, mask->width(), mask->height());
+    const cv::Mat image = pixelsOf(dst);
+    const cv::Mat maskPixels = pixelsOf(mask);
+    const cv::Rect overlap = cv::Rect({}, image.size()) & cv::Rect({}, maskPixels.size());
     if (!overlap.empty()) {
-        dst->mat()(overlap).setTo(cv::Scalar(125, 125, 0), mask->mat()(overlap) == 255);
+        image(overlap).setTo(cv::Scalar(125, 125, 0), maskPixels(overlap) == 255);
     }
 }
 

@@ -10,10 +10,11 @@ namespace velnor::output {
 
 /// Marks camera images up with poses, frames, text and masks.
 ///
-/// Colours are blue-green-red. What lies outside the image is clipped, and a mark whose projection is not
-/// finite or does not fit an int is left out. Whatever takes a camera model needs Warp::warpUpdate() to have
-/// run for `cam` since the pose last changed, and throws ModelProjectionException for a `cam` outside the
-/// sensor list.
+/// Colours are blue-green-red. What lies outside the image is clipped, and a mark whose projection or place
+/// is not finite or does not fit an int is left out, as is text whose scale is not finite. An image passed by
+/// pointer must exist, or core::Exception is thrown. Whatever takes a camera model needs Warp::warpUpdate()
+/// to have run for `cam` since the pose last changed, and throws ModelProjectionException for a `cam` outside
+/// the sensor list.
 class Output {
 public:
     using Image = core::cvdata::Image;
@@ -44,6 +45,7 @@ public:
     static void drawTextAt(const std::string& text, Image* img, CvPoint p, CvScalar colour, float scale,
                            int thickness);
     /// Text in a filled and outlined box, which has its top left corner at `p` and `pad` pixels of padding.
+    /// Neither is drawn when a corner of the box does not fit an int.
     static void drawBoxedTextAt(const std::string& text, Image* img, CvPoint p, double scale, int pad,
                                 int thickness, CvScalar fill, CvScalar textColour, CvScalar border);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include <opencv2/imgproc.hpp>
 
@@ -22,5 +23,12 @@ void drawLine(const cv::Mat& image, Pixel from, Pixel to, const cv::Scalar& colo
               int lineType = cv::LINE_8);
 /// An 8-connected circle, if the centre exists; a thickness of -1 fills it.
 void drawCircle(const cv::Mat& image, Pixel centre, int radius, const cv::Scalar& colour, int thickness);
+/// An 8-connected rectangle between two opposite corners, if both exist; a thickness of -1 fills it. It takes
+/// no longer for corners far outside the image.
+void drawRectangle(const cv::Mat& image, Pixel corner, Pixel opposite, const cv::Scalar& colour,
+                   int thickness);
+/// 8-connected text with its baseline starting at `origin`, if the origin exists and `scale` is finite.
+void drawText(const cv::Mat& image, const std::string& text, Pixel origin, int font, double scale,
+              const cv::Scalar& colour, int thickness);
 
 }  // namespace velnor::output::detail
