@@ -1,6 +1,7 @@
 #include <chrono>
 #include <thread>
 
+#include <velnor/core/Exception.h>
 #include <velnor/cvprocess/gpuStdShaders/DebugUInt2Float.h>
 
 #include "support/Capture.h"
@@ -92,6 +93,12 @@ TEST_F(IntegerDisplay, ExecuteBelongsToTextureMode) {
     EXPECT_ASSERTION(filter.execute(), "!outputToScreenEnabled");
     filter.prepareExecution(source, destination);
     filter.execute();
+}
+
+TEST_F(IntegerDisplay, ShowingBeforeThereIsASourceIsAnError) {
+    cvprocess::DebugUInt2Float filter;
+    EXPECT_THROW_MESSAGE(filter.outputToScreen(), core::Exception,
+                         "ERROR: There is no source to show: prepareExecution() has not been called!");
 }
 
 }  // namespace

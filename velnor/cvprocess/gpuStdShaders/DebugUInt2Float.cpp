@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include <velnor/core/Exception.h>
 #include <velnor/cvprocess/gpuStdShaders/DebugUInt2Float.h>
 
 #include "EmbeddedShaders.h"
@@ -54,6 +55,9 @@ void DebugUInt2Float::execute() {
 }
 
 void DebugUInt2Float::outputToScreen() {
+    if (!mSrcTex1) {
+        throw core::Exception("ERROR: There is no source to show: prepareExecution() has not been called!");
+    }
     GlFbo::disable();
     glDrawBuffer(GL_BACK);
     core::gl::setDefaultDrawState();

@@ -23,6 +23,7 @@ public:
     /// Draws the source with its row 0 at the bottom, swaps the buffers and leaves the window's frame buffer
     /// bound.
     /// @pre screen mode
+    /// @throws core::Exception before any prepareExecution(), with nothing drawn
     void outputToScreen();
 
 private:
