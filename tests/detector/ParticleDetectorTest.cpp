@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 #include <opencv2/imgproc.hpp>
 
@@ -172,16 +173,21 @@ TEST_F(ParticleDetection, ClustersAreWeightedByTheFirstTargetsLikelihood) {
     param.nParticles = 2;
     param.msBandwidth = 1000;
     param.msKernelType = math::CV::MS_UNIFORM;  // so that the one mode is the weighted mean
+    param.nLayers = 1;
     model->addNewTargets(1, carriers);
-    for (const int layers : {0, 1}) {
-        param.nLayers = layers;
+    for (const bool filtered : {false, true}) {
         initialized();
         const std::vector<double> x = particleColumns();
-        const TargetList found = detect();
+        TargetList found = carriers;
+        if (filtered) {
+            found = detect();
+        } else {
+            detector->clusterParticles(carriers, &found);  // with the equal weights of initialize()
+        }
 
         ASSERT_EQ(found.size(), 1u);
         EXPECT_NEAR(likelihood.pixelOf(*found[0]->mEstimate).x,
-                    layers == 0 ? (x[0] + x[1]) / 2 : (x[0] * x[0] + x[1] * x[1]) / (x[0] + x[1]), 1e-9);
+                    filtered ? (x[0] * x[0] + x[1] * x[1]) / (x[0] + x[1]) : (x[0] + x[1]) / 2, 1e-9);
     }
     const std::vector<double> x = particleColumns(1);
     EXPECT_THAT(carriers[1]->mWeights,
@@ -302,6 +308,32 @@ TEST_F(ParticleDetection, RefusesWhatItCannotRunOn) {
 
     param.nParticles = -1;
     EXPECT_THROW(initialized(), DetectorException);
+}
+
+TEST_F(ParticleDetection, RefusesLayersAndBandwidthsThatGiveNoClusters) {
+    const char* const fewLayers = "ERROR: The number of annealing layers is below 1!";
+    const char* const badBandwidth =
+        "ERROR: The mean-shift bandwidth is not positive, or too small or large to be squared!";
+    const std::tuple<int, double, const char*> cases[] = {
+        {0, 30.0, fewLayers},       {-2, 30.0, fewLayers},        {10, 1e-300, badBandwidth},
+        {10, 1e-155, badBandwidth}, {10, 2e154, badBandwidth},    {10, 0.0, badBandwidth},
+        {10, -30.0, badBandwidth},  {10, INFINITY, badBandwidth}, {10, NAN, badBandwidth}};
+    for (const auto& [layers, bandwidth, message] : cases) {
+        param.nLayers = layers;
+        param.msBandwidth = bandwidth;
+        EXPECT_THROW_MESSAGE(ParticleDetector(&likelihood, &warp, 0, models, &param), DetectorException,
+                             message);
+    }
+
+    param.nLayers = 1;
+    param.msBandwidth = 1e-150;  // every particle its own cluster
+    initialized();
+    const TargetList found = detect();
+    EXPECT_EQ(found.size(), 300u);
+    for (const auto& target : found) {
+        EXPECT_TRUE(target->mEstimate->pose()->mData.isFinite());
+    }
+    EXPECT_EQ(likelihood.annealings.size(), 300u);
 }
 
 TEST_F(ParticleDetection, SizesReachTheLikelihood) {

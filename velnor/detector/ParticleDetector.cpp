@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <numeric>
 
@@ -37,6 +38,21 @@ void requireParticles(const TargetList& targets, std::size_t count) {
             target->mCurrentStates.empty() || target->mLikelihoods.empty()) {
             throw DetectorException(kNotInitialized);
         }
+    }
+}
+
+/// Throws for a configuration that the filter or the clustering cannot run with.
+void requireRunnable(const ParticleDetector::Param& param) {
+    if (param.nParticles < 0) {
+        throw DetectorException("ERROR: The number of particles is negative!");
+    }
+    if (param.nLayers < 1) {
+        throw DetectorException("ERROR: The number of annealing layers is below 1!");
+    }
+    // The clustering divides squared distances by the squared bandwidth.
+    if (!(param.msBandwidth > 0.0) || !std::isnormal(param.msBandwidth * param.msBandwidth)) {
+        throw DetectorException(
+            "ERROR: The mean-shift bandwidth is not positive, or too small or large to be squared!");
     }
 }
 
@@ -81,9 +97,7 @@ ParticleDetector::ParticleDetector(modalities::Likelihood* likelihood, modelproj
     if (!likelihood) {
         throw DetectorException("ERROR: No likelihood has been provided to this detector!");
     }
-    if (mParam.nParticles < 0) {
-        throw DetectorException("ERROR: The number of particles is negative!");
-    }
+    requireRunnable(mParam);
     mLikelihood = likelihood;
     Detector::addImplicitLikelihoodInstances(1);
 }

@@ -38,7 +38,9 @@ public:
         math::CV::MSKernelType msKernelType = math::CV::MS_GAUSSIAN;
     };
 
-    /// Throws DetectorException without a likelihood, or for a negative number of particles.
+    /// Throws DetectorException without a likelihood, for a negative number of particles, for fewer than one
+    /// layer, or for a bandwidth that is not positive or whose square is no normal double (about 1.5e-154 to
+    /// 1.3e154).
     ///
     /// @param likelihood   weighs the particles; not owned
     /// @param warp         not owned
