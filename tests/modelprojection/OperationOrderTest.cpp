@@ -1,130 +1,14 @@
 #include <algorithm>
 #include <random>
 
-#include <velnor/core/cvdata/features/ColourHist2d.h>
-#include <velnor/cvprocess/gpuStdShaders/ColorHistShader.h>
-#include <velnor/cvprocess/gpuStdShaders/PixelCount.h>
-#include <velnor/cvprocess/gpuStdShaders/Xor.h>
-#include <velnor/modelprojection/VisibilityCheck.h>
-#include <velnor/platform/corebase/RigidPose3d.h>
-
-#include "Picking.h"
+#include "GpuOperations.h"
 #include "support/Capture.h"
-#include "support/GlTest.h"
-#include "support/Images.h"
-#include "support/Matrices.h"
 
 namespace velnor::tests {
 namespace {
 
-using namespace examples;
-using core::cvdata::RigidPose3d;
-using core::cvdata::TextureGpu;
-using modelprojection::GLRenderer;
-using modelprojection::VisibilityCheck;
-
-constexpr int kWidth = 222;
-constexpr int kHeight = 150;
-constexpr GLenum kRectangle = GL_TEXTURE_RECTANGLE_ARB;
-
-struct Operation {
-    std::string name;
-    std::function<cv::Mat()> run;
-    cv::Mat alone = {};
-};
-
-struct GpuOperations : GlTest, Stage {
-    GpuOperations() : Stage({{kWidth, kHeight, 300.0}}) {
-        // The first has no material, and would show that of whatever was drawn last.
-        place(addModel(cube(60), RigidPose3d()), {50, 20, 450, -30, 20, 0});
-        place(addModel(painted(step(90), colourChart()), RigidPose3d()), {-20, -8, 400, 25, 35, 8});
-        place(addModel(painted(sheet(40, 40), plainColour(1, 0, 0)), RigidPose3d()),
-              {-90, 40, 380, 0, 160, 0});
-        addRenderings();
-        addFilters();
-        addSampling(false);
-        addSampling(true);
-        operations.push_back({"back-projection", [this] {
-                                  Picking picking(pixelGrid(kWidth, kHeight, 61));
-                                  picking.run(warpBack, *this, 0);
-                                  cv::Mat points;
-                                  for (const math::Vector4& point : picking.points) {
-                                      points.push_back(matOf(point));
-                                  }
-                                  return points;
-                              }});
-    }
-
-    void addRenderings() {
-        for (int mode = GLRenderer::DRAW_NOTHING; mode <= GLRenderer::DRAW_OUTLINE; ++mode) {
-            for (const auto hidden : {GLRenderer::HIDDEN_SHOWN, GLRenderer::HIDDEN_REMOVED}) {
-                const auto draw = [this, mode, hidden] {
-                    Image image(kWidth, kHeight, Image::BGR, Image::DEPTH_8U);
-                    renderer.drawObjectsIntoImage(states, stateModels, 0, links, image,
-                                                  GLRenderer::DrawMode(mode), hidden,
-                                                  mode % 2 == hidden ? &photo : nullptr, false);
-                    return image.mat().clone();
-                };
-                operations.push_back({cv::format("draw mode %d, hidden mode %d", mode, hidden), draw});
-            }
-        }
-    }
-
-    void addFilters() {
-        const auto filtered = [](cvprocess::GpuStdShaders& filter, auto&... sources) {
-            TextureGpu result(FilledImage(kWidth, kHeight, Image::RGB), GL_RGB8, kRectangle);
-            filter.prepareExecution(sources..., result);
-            filter.execute();
-            return texelsOf(result, CV_8UC3);
-        };
-        operations.push_back({"flip", [this, filtered] { return filtered(flip, photo); }});
-        operations.push_back({"xor", [this, filtered] { return filtered(exclusiveOr, photo, black); }});
-        operations.push_back({"count", [this] {
-                                  counter.prepareExecution(photo, integers);
-                                  counter.execute();
-                                  return cv::Mat(1, 1, CV_64F, cv::Scalar(counter.getCount()));
-                              }});
-        operations.push_back({"histogram", [this] {
-                                  core::cvdata::ColourHist2d cells(8, 8, 8);
-                                  histogram.prepareExecution(photo, black, floats);
-                                  histogram.execute();
-                                  histogram.copyHistoFromGPU(cells);
-                                  return matOf(cells.data()).clone();
-                              }});
-    }
-
-    void addSampling(bool silhouetteOnly) {
-        const auto check = std::make_shared<VisibilityCheck>(models, &warp, &scene, 0);
-        check->setParameter<bool>(VisibilityCheck::SILHOUETTE_EDGES_ONLY, silhouetteOnly);
-        check->init();
-        const auto sample = [this, check] {
-            check->sampleVisContourPoints(states, stateModels);
-            cv::Mat pixels;
-            for (const auto& list : check->sampleLists()) {
-                list->mUpToDate = false;
-                for (const auto& edge : list->mEdges) {
-                    for (const auto* point : edge.points) {
-                        pixels.push_back(matOf(point->screenPoint));
-                    }
-                }
-            }
-            return pixels;
-        };
-        operations.push_back({silhouetteOnly ? "silhouettes" : "contours", sample});
-    }
-
-    TextureGpu photo{RandomImage(kWidth, kHeight, Image::RGB), GL_RGB8, kRectangle};
-    TextureGpu black{FilledImage(kWidth, kHeight, Image::RGB), GL_RGB8, kRectangle};
-    TextureGpu integers{kWidth, kHeight, GL_UNSIGNED_INT, GL_RGBA, GL_RGBA32UI_EXT, kRectangle};
-    TextureGpu floats{kWidth, kHeight, GL_FLOAT, GL_RGBA, GL_RGBA32F_ARB, kRectangle};
-    cvprocess::FlipV flip;
-    cvprocess::Xor exclusiveOr;
-    cvprocess::PixelCount counter;
-    cvprocess::ColorHistShader histogram{nullptr, nullptr};
-    GLRenderer renderer{&warp, &scene};
-    modelprojection::WarpBack warpBack{sensors, scene};
-    std::vector<Operation> operations;
-};
+using gpu_operations::GpuOperations;
+using gpu_operations::Operation;
 
 TEST_F(GpuOperations, GiveTheSameResultsInAnyOrderAsAlone) {
     for (Operation& operation : operations) {
