@@ -113,8 +113,8 @@ void ColorHistShader::execute() {
     assert((mParam.mNBins1*mParam.mNBins2*mParam.mNBins3)<=mXresDstTex1*mYresDstTex1);
     // clang-format on
     const BlendAndDepthGuard callersState;
+    executeInitStage();  // which clamps vertex colours
     const UnclampedColours unclamped;
-    executeInitStage();
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
     glBlendFunc(GL_ONE, GL_ONE);

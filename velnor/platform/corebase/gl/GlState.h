@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 
 #include <velnor/platform/corebase/gl/GlHandle.h>
@@ -10,12 +11,16 @@ namespace velnor::core::gl {
 /// A piece of state or a limit that is one integer.
 GLint getInteger(GLenum name);
 
-/// Puts everything that decides what a draw call writes back to OpenGL's initial values: tests, culling,
-/// blending, masks, lighting, polygon and shade modes, line width, colour, texturing and program. Texture
-/// unit 0 is active afterwards, with the identity as its matrix, and the matrix mode is the model-view.
+/// Puts everything that decides what a draw call or a copy writes back to OpenGL's initial values: tests,
+/// culling, blending, masks, depth range, clip planes, stipples, polygon offsets, rasterizer discard, the
+/// provoking vertex, point and line sizes, lighting (lights 1 and up off, light 0 without cone and
+/// attenuation, one-sided with a single colour), the colour sum and clamping, pixel transfer, colour,
+/// texturing on every unit (targets and coordinate generation) and program. Texture unit 0 is active
+/// afterwards, with the identity as its matrix, and the matrix mode is the model-view.
 ///
 /// Every GPU operation begins with this and then switches on what it needs, so that no picture depends on
-/// what ran before it. Bindings, the viewport and the other matrices are left to the operation.
+/// what ran before it. Bindings, the viewport, the other matrices and the colours and position of light 0 are
+/// left to the operation.
 void setDefaultDrawState();
 
 /// Sets the viewport, a projection in which the view reaches from (left, bottom) to (right, top), and the
@@ -42,13 +47,17 @@ public:
     ~AttribGuard();
 };
 
-/// For its scope, pixels travel to and from client memory tightly packed, whatever the pixel-store state was.
+/// For its scope, pixels travel to and from client memory tightly packed and unchanged, whatever the
+/// pixel-store and pixel-transfer state was. Both are restored at its end.
 class PixelStoreGuard {
 public:
     PixelStoreGuard();
     PixelStoreGuard(const PixelStoreGuard&) = delete;
     PixelStoreGuard& operator=(const PixelStoreGuard&) = delete;
     ~PixelStoreGuard();
+
+private:
+    std::array<float, 14> mPixelTransfer;  ///< the scales, biases, maps, shift and offset it found
 };
 
 /// Selects a read buffer of the bound frame buffer for its scope; that frame buffer must be bound at its end.
