@@ -139,6 +139,8 @@ TEST(ShaderConverter, GivesCodeThatCompilesToTheShaderByteForByte) {
         {"a.b.frag", "a_b_frag"},
         {"dir/my shader-2.frag", "dir_my_shader_2_frag"},
         {"2d", "shader_2d"},
+        {"default", "shader_default"},
+        {"not", "shader_not"},
         {"x.frag;int a=std::puts(\"ran\");auto b", "x_frag_int_a_std__puts__ran___auto_b"},
         {"y\nint b=std::puts(\"ran\");\n.frag", "y_int_b_std__puts__ran_____frag"},
     };

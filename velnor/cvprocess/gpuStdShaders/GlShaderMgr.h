@@ -70,8 +70,9 @@ public:
     /// Writes C++ source that defines a std::string with the text of a shader file.
     ///
     /// The variable is named after `inPath`, with every character outside [A-Za-z0-9_] turned into an
-    /// underscore and "shader_" in front of a leading digit. The string holds the file's bytes, but for block
-    /// comments over several lines, which become line comments; those within one line stay as they are.
+    /// underscore and "shader_" in front of a leading digit or of a C++ keyword. The string holds the file's
+    /// bytes, but for block comments over several lines, which become line comments; those within one line
+    /// stay as they are.
     /// @return 1, or -1 if the input does not open, is no regular file or holds a NUL byte, if the output
     ///         is the input file or cannot be written
     static int convertShaderFileToString(const char* inPath, const char* outPath, bool append);

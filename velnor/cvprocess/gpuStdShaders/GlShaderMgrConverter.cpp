@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 
 #include <velnor/cvprocess/gpuStdShaders/GlShaderMgr.h>
@@ -86,15 +87,36 @@ bool isIdentifierCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
+/// Whether `word` is a keyword or an alternative operator token of C++, which no variable can be named.
+bool isReservedWord(const std::string& word) {
+    static const std::set<std::string> reserved = {
+        "alignas",     "alignof",  "and",        "and_eq",    "asm",       "auto",         "bitand",
+        "bitor",       "bool",     "break",      "case",      "catch",     "char",         "char8_t",
+        "char16_t",    "char32_t", "class",      "co_await",  "co_return", "co_yield",     "compl",
+        "concept",     "const",    "const_cast", "consteval", "constexpr", "constinit",    "continue",
+        "decltype",    "default",  "delete",     "do",        "double",    "dynamic_cast", "else",
+        "enum",        "explicit", "export",     "extern",    "false",     "float",        "for",
+        "friend",      "goto",     "if",         "inline",    "int",       "long",         "mutable",
+        "namespace",   "new",      "noexcept",   "not",       "not_eq",    "nullptr",      "operator",
+        "or",          "or_eq",    "private",    "protected", "public",    "register",     "reinterpret_cast",
+        "requires",    "return",   "short",      "signed",    "sizeof",    "static",       "static_assert",
+        "static_cast", "struct",   "switch",     "template",  "this",      "thread_local", "throw",
+        "true",        "try",      "typedef",    "typeid",    "typename",  "union",        "unsigned",
+        "using",       "virtual",  "void",       "volatile",  "wchar_t",   "while",        "xor",
+        "xor_eq"};
+    return reserved.count(word) > 0;
+}
+
 /// `path` made one C++ identifier: its dots and every other character outside [A-Za-z0-9_] become
-/// underscores, and a leading digit gets "shader_" in front.
+/// underscores, and a leading digit or a name that is a keyword gets "shader_" in front.
 std::string variableName(std::string path) {
     for (char& c : path) {
         if (!isIdentifierCharacter(c)) {
             c = '_';
         }
     }
-    return !path.empty() && path[0] >= '0' && path[0] <= '9' ? "shader_" + path : path;
+    const bool needsPrefix = (!path.empty() && path[0] >= '0' && path[0] <= '9') || isReservedWord(path);
+    return needsPrefix ? "shader_" + path : path;
 }
 
 /// `path` with its control characters as '?', so that a line break cannot end the comment that names it.
