@@ -102,6 +102,8 @@ TEST_F(GpuHistogram, TheDefaultsWorkAndTheCallersStateComesBack) {
     };
     spoilGlState();
     glBlendEquation(GL_MAX);
+    glClampColorARB(GL_CLAMP_VERTEX_COLOR_ARB, GL_FALSE);
+    glClampColorARB(GL_CLAMP_FRAGMENT_COLOR_ARB, GL_TRUE);
     const std::vector<GLint> before = state();
     run.expectExactCounts({0, 0, 64, 48});
     EXPECT_EQ(state(), before);

@@ -26,26 +26,33 @@ int texelsFor(int cells) {
     return (cells + kCellsPerTexel - 1) / kCellsPerTexel;
 }
 
-/// Colours are counts and block sizes here: for its scope, nothing clamps them to the range 0 to 1.
-class UnclampedColours {
+constexpr std::array<GLenum, 3> kColourClamps = {GL_CLAMP_VERTEX_COLOR_ARB, GL_CLAMP_FRAGMENT_COLOR_ARB,
+                                                 GL_CLAMP_READ_COLOR_ARB};
+
+/// Colours are counts and block sizes here: nothing may clamp them to the range 0 to 1.
+void unclampColours() {
+    for (const GLenum clamp : kColourClamps) {
+        glClampColorARB(clamp, GL_FALSE);
+    }
+}
+
+/// Puts back at the end of its scope the colour clamping that it found.
+class ColourClampGuard {
 public:
-    UnclampedColours() {
-        for (std::size_t i = 0; i < kClamps.size(); ++i) {
-            mSaved[i] = getInteger(kClamps[i]);
-            glClampColorARB(kClamps[i], GL_FALSE);
+    ColourClampGuard() {
+        for (std::size_t i = 0; i < kColourClamps.size(); ++i) {
+            mSaved[i] = getInteger(kColourClamps[i]);
         }
     }
-    UnclampedColours(const UnclampedColours&) = delete;
-    UnclampedColours& operator=(const UnclampedColours&) = delete;
-    ~UnclampedColours() {
-        for (std::size_t i = 0; i < kClamps.size(); ++i) {
-            glClampColorARB(kClamps[i], mSaved[i]);
+    ColourClampGuard(const ColourClampGuard&) = delete;
+    ColourClampGuard& operator=(const ColourClampGuard&) = delete;
+    ~ColourClampGuard() {
+        for (std::size_t i = 0; i < kColourClamps.size(); ++i) {
+            glClampColorARB(kColourClamps[i], mSaved[i]);
         }
     }
 
 private:
-    static constexpr std::array<GLenum, 3> kClamps = {GL_CLAMP_VERTEX_COLOR_ARB, GL_CLAMP_FRAGMENT_COLOR_ARB,
-                                                      GL_CLAMP_READ_COLOR_ARB};
     std::array<GLenum, 3> mSaved{};
 };
 
@@ -113,8 +120,9 @@ void ColorHistShader::execute() {
     assert((mParam.mNBins1*mParam.mNBins2*mParam.mNBins3)<=mXresDstTex1*mYresDstTex1);
     // clang-format on
     const BlendAndDepthGuard callersState;
+    const ColourClampGuard callersClamps;
     executeInitStage();  // which clamps vertex colours
-    const UnclampedColours unclamped;
+    unclampColours();
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
     glBlendFunc(GL_ONE, GL_ONE);
@@ -150,7 +158,8 @@ void ColorHistShader::copyHistoFromGPU(core::cvdata::ColourHist2d& hist) {
     const GlFbo::Binding binding(*mCurrentFbo);
     const core::gl::ReadBufferGuard readBuffer(GL_COLOR_ATTACHMENT1_EXT);
     const core::gl::PixelStoreGuard pixelStore;
-    const UnclampedColours unclamped;
+    const ColourClampGuard callersClamps;
+    unclampColours();
     glReadPixels(0, 0, columns, rows, GL_RGBA, GL_FLOAT, counts.data());
 
     const double area = std::max(mCountedArea, 1);
