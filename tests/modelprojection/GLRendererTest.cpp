@@ -251,7 +251,7 @@ TEST_F(Renderer, ATextureOrTheWindowReceivesTheSamePicture) {
     EXPECT_EQ(maxDifference(texelsOf(output, CV_8UC3), expected), 0);
     EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING_EXT), 0);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST) && glInteger(GL_DEPTH_FUNC) == GL_LEQUAL &&
-                !glIsEnabled(GL_LIGHTING));
+                !glIsEnabled(GL_LIGHTING) && glIsEnabled(GL_LIGHT0));
 
     drawTo(GLRenderer::DRAW_TO_WINDOW, nullptr);
     Picture window(kHeight, kWidth);
