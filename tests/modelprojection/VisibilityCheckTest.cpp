@@ -297,8 +297,9 @@ TEST_F(Visibility, ATargetWithFewerSamplesThanColumnsSpreadsItsEdgesOverTheRow) 
             ASSERT_LT(list.mNofValidPoints, columns);
 
             int before = 0;
-            for (const auto& [number, edge] : edgesByNumber(list, *small)) {
-                SCOPED_TRACE(testing::Message() << "target " << target << ", edge " << number);
+            for (const auto& numbered : edgesByNumber(list, *small)) {
+                const VisContourSamplePts::Edge* edge = numbered.second;  // a lambda cannot capture a binding
+                SCOPED_TRACE(testing::Message() << "target " << target << ", edge " << numbered.first);
                 const auto column = [&](std::size_t j) { return edge->points[j] - list.mPoints.data(); };
                 expectFirstColumnAtShare(column(0), before, list.mNofValidPoints, columns);
 
