@@ -30,8 +30,12 @@ struct FrameBuffer : GlTest {
 
 TEST_F(FrameBuffer, AttachesAndDetachesWithoutChangingWhatIsBound) {
     GlFbo other;
+    GlFbo reader;  // an application that reads from another frame buffer than it draws into
     other.bind();
     const GLint bound = glInteger(GL_FRAMEBUFFER_BINDING_EXT);
+    reader.bind();
+    const GLint readBound = glInteger(GL_READ_FRAMEBUFFER_BINDING);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, bound);
 
     std::ostringstream complaint;
     EXPECT_FALSE(fbo.isValid(complaint));
@@ -52,6 +56,7 @@ TEST_F(FrameBuffer, AttachesAndDetachesWithoutChangingWhatIsBound) {
     fbo.unattach(GL_DEPTH_ATTACHMENT_EXT);
     EXPECT_EQ(fbo.getAttachedId(GL_DEPTH_ATTACHMENT_EXT), 0);
     EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING_EXT), bound);
+    EXPECT_EQ(glInteger(GL_READ_FRAMEBUFFER_BINDING), readBound);
 }
 
 TEST_F(FrameBuffer, OnlyAnIdenticalAttachmentIsRedundant) {

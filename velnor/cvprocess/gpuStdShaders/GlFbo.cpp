@@ -191,16 +191,18 @@ GLuint GlFbo::_generateFboId() {
 
 void GlFbo::_guardedBind() {
     if (mGuardDepth++ == 0) {
-        mSavedFboId = core::gl::getInteger(GL_FRAMEBUFFER_BINDING_EXT);
-        if (mSavedFboId != mFboId) {
+        mSavedFboId = core::gl::getInteger(GL_FRAMEBUFFER_BINDING_EXT);  // the one bound for drawing
+        mSavedReadFboId = core::gl::getInteger(GL_READ_FRAMEBUFFER_BINDING);
+        if (mSavedFboId != mFboId || mSavedReadFboId != mFboId) {
             bind();
         }
     }
 }
 
 void GlFbo::_guardedUnbind() {
-    if (--mGuardDepth == 0 && mSavedFboId != mFboId) {
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, mSavedFboId);
+    if (--mGuardDepth == 0 && (mSavedFboId != mFboId || mSavedReadFboId != mFboId)) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mSavedFboId);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, mSavedReadFboId);
     }
 }
 

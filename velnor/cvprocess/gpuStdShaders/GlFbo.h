@@ -8,8 +8,8 @@ namespace velnor::cvprocess {
 
 /// One OpenGL frame-buffer object. Everything needs the context, the destructor too.
 ///
-/// Only bind(), disable() and Binding change which frame buffer is bound; attaching and asking leave the
-/// binding as they found it. Nothing throws.
+/// Only bind(), disable() and Binding change which frame buffer is bound, for drawing and for reading alike;
+/// attaching and asking leave both bindings as they found them. Nothing throws.
 class GlFbo {
 public:
     /// Binds an object for a scope, and the window's frame buffer when the scope ends.
@@ -81,7 +81,8 @@ private:
     bool holdsTexture(GLenum attachment, GLenum texTarget, GLuint texId, int mipLevel, int zSlice);
 
     GLuint mFboId;
-    GLuint mSavedFboId = 0;  ///< what was bound when the outermost guarded operation began
+    GLuint mSavedFboId = 0;      ///< what was bound for drawing when the outermost guarded operation began
+    GLuint mSavedReadFboId = 0;  ///< and what was bound for reading
     int mGuardDepth = 0;
 };
 
