@@ -52,6 +52,11 @@ TEST_F(GpuFilter, FlipMirrorsTheRowsWhateverTheStateAndTheRegions) {
     EXPECT_NE(glInteger(GL_FRAMEBUFFER_BINDING_EXT), 0);
     EXPECT_EQ(glInteger(GL_DRAW_BUFFER), GL_COLOR_ATTACHMENT1_EXT);
     EXPECT_EQ(glInteger(GL_CURRENT_PROGRAM), 0);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    cv::Vec4i viewport;
+    glGetIntegerv(GL_VIEWPORT, viewport.val);
+    EXPECT_EQ(viewport, cv::Vec4i(0, 0, 37, 23));
+    EXPECT_EQ(glInteger(GL_MATRIX_MODE), GL_MODELVIEW);
 }
 
 TEST_F(GpuFilter, OneFilterStretchesItsSourceOverDestinationsOfEverySize) {

@@ -16,12 +16,44 @@ using gpu_operations::kRectangle;
 using gpu_operations::kWidth;
 using gpu_operations::Operation;
 
-/// A piece of OpenGL state that an application sets for its own drawing, and how it takes it back.
+/// A piece of OpenGL state that an application sets for its own drawing, how it takes it back, and what it
+/// reads of it.
 struct ForeignState {
     std::string name;
     std::function<void()> set;
     std::function<void()> undo;
+    std::function<std::vector<double>()> read;
 };
+
+std::vector<double> doubles(GLenum name, int count) {
+    std::vector<double> values(16);
+    glGetDoublev(name, values.data());
+    values.resize(count);
+    return values;
+}
+
+std::vector<double> enabled(std::initializer_list<GLenum> capabilities) {
+    std::vector<double> values;
+    for (const GLenum capability : capabilities) {
+        values.push_back(glIsEnabled(capability));
+    }
+    return values;
+}
+
+/// Reads, on each of the texture units, what `read` reads there.
+std::vector<double> onUnits(std::initializer_list<GLint> units,
+                            const std::function<std::vector<double>()>& read) {
+    GLint active = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    std::vector<double> values;
+    for (const GLint unit : units) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        const std::vector<double> more = read();
+        values.insert(values.end(), more.begin(), more.end());
+    }
+    glActiveTexture(active);
+    return values;
+}
 
 /// A texture of one texel per side, in which fixed-function texturing finds pure blue.
 core::gl::Texture blueTexture(GLenum target) {
@@ -50,6 +82,14 @@ void enableOnUnit(GLint unit, GLenum target, GLuint texture, bool on) {
     glActiveTexture(GL_TEXTURE0);
 }
 
+std::vector<double> readOnUnit(GLint unit, GLenum target, GLenum binding) {
+    return onUnits({unit}, [&] {
+        std::vector<double> values = enabled({target});
+        values.push_back(glInteger(binding));
+        return values;
+    });
+}
+
 void enableTextureGeneration(bool on) {
     constexpr GLdouble kPlanes[4][4] = {{0.5, 0, 0, 2}, {0, 0.5, 0, 1}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     for (GLint unit = 0; unit < glInteger(GL_MAX_TEXTURE_COORDS); ++unit) {
@@ -62,6 +102,17 @@ void enableTextureGeneration(bool on) {
         }
     }
     glActiveTexture(GL_TEXTURE0);
+}
+
+std::vector<double> readTextureGeneration() {
+    std::vector<double> values;
+    for (GLint unit = 0; unit < glInteger(GL_MAX_TEXTURE_COORDS); ++unit) {
+        const std::vector<double> more = onUnits({unit}, [] {
+            return enabled({GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q});
+        });
+        values.insert(values.end(), more.begin(), more.end());
+    }
+    return values;
 }
 
 /// Planes in the eye frame of the camera and of the flat views: x >= 0, and x <= 100 on the last plane.
@@ -80,13 +131,38 @@ void enableClipPlanes(bool on) {
     }
 }
 
+std::vector<double> readClipPlanes() {
+    const GLenum last = GL_CLIP_PLANE0 + glInteger(GL_MAX_CLIP_PLANES) - 1;
+    std::vector<double> values = enabled({GL_CLIP_PLANE0, last});
+    for (const GLenum plane : {GLenum{GL_CLIP_PLANE0}, last}) {
+        GLdouble equation[4];
+        glGetClipPlane(plane, equation);
+        values.insert(values.end(), equation, equation + 4);
+    }
+    return values;
+}
+
+constexpr GLenum kScales[] = {GL_RED_SCALE, GL_BLUE_SCALE, GL_DEPTH_SCALE};
+constexpr GLenum kBiases[] = {GL_GREEN_BIAS, GL_ALPHA_BIAS, GL_DEPTH_BIAS};
+
 void setPixelTransfer(float scale, float bias) {
-    for (const GLenum name : {GL_RED_SCALE, GL_BLUE_SCALE, GL_DEPTH_SCALE}) {
+    for (const GLenum name : kScales) {
         glPixelTransferf(name, scale);
     }
-    for (const GLenum name : {GL_GREEN_BIAS, GL_ALPHA_BIAS, GL_DEPTH_BIAS}) {
+    for (const GLenum name : kBiases) {
         glPixelTransferf(name, bias);
     }
+}
+
+std::vector<double> readPixelTransfer() {
+    std::vector<double> values;
+    for (const GLenum name : kScales) {
+        values.push_back(doubles(name, 1)[0]);
+    }
+    for (const GLenum name : kBiases) {
+        values.push_back(doubles(name, 1)[0]);
+    }
+    return values;
 }
 
 void setPointParameters(float minimum, float maximum, float attenuation, float fade) {
@@ -95,6 +171,14 @@ void setPointParameters(float minimum, float maximum, float attenuation, float f
     glPointParameterf(GL_POINT_SIZE_MAX, maximum);
     glPointParameterfv(GL_POINT_DISTANCE_ATTENUATION, distance);
     glPointParameterf(GL_POINT_FADE_THRESHOLD_SIZE, fade);
+}
+
+std::vector<double> readPointParameters() {
+    std::vector<double> values = doubles(GL_POINT_DISTANCE_ATTENUATION, 3);
+    for (const GLenum name : {GL_POINT_SIZE_MIN, GL_POINT_SIZE_MAX, GL_POINT_FADE_THRESHOLD_SIZE}) {
+        values.push_back(doubles(name, 1)[0]);
+    }
+    return values;
 }
 
 /// Lights 1 and the last, red and blue, from the camera's direction.
@@ -115,6 +199,13 @@ void setSpotLight0(float cutoffDeg, float constantAttenuation) {
     glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, constantAttenuation);
 }
 
+std::vector<double> readSpotLight0() {
+    GLfloat cutoff = 0, attenuation = 0;
+    glGetLightfv(GL_LIGHT0, GL_SPOT_CUTOFF, &cutoff);
+    glGetLightfv(GL_LIGHT0, GL_CONSTANT_ATTENUATION, &attenuation);
+    return {cutoff, attenuation};
+}
+
 /// With green back faces.
 void setTwoSidedLighting(bool on) {
     constexpr GLfloat kGreen[] = {0, 1, 0, 1};
@@ -124,6 +215,49 @@ void setTwoSidedLighting(bool on) {
     glMaterialfv(GL_BACK, GL_DIFFUSE, on ? kGreen : kDiffuse);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, on);
 }
+
+std::vector<double> readTwoSidedLighting() {
+    GLfloat diffuse[4];
+    glGetMaterialfv(GL_BACK, GL_DIFFUSE, diffuse);
+    std::vector<double> values(diffuse, diffuse + 4);
+    values.push_back(glInteger(GL_LIGHT_MODEL_TWO_SIDE));
+    return values;
+}
+
+/// Linear filtering and repeating edges, which integer and rectangle textures cannot have.
+struct LinearSampler {
+    LinearSampler() {
+        glGenSamplers(1, &id);
+        glSamplerParameteri(id, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glSamplerParameteri(id, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glSamplerParameteri(id, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glSamplerParameteri(id, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
+    LinearSampler(const LinearSampler&) = delete;
+    LinearSampler& operator=(const LinearSampler&) = delete;
+    ~LinearSampler() { glDeleteSamplers(1, &id); }
+
+    GLuint id = 0;
+};
+
+/// A fragment stage that paints everything magenta, for a pipeline that runs while no program is in use.
+struct MagentaPipeline {
+    MagentaPipeline() {
+        const char* source = "void main() { gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }";
+        program = glCreateShaderProgramv(GL_FRAGMENT_SHADER, 1, &source);
+        glGenProgramPipelines(1, &pipeline);
+        glUseProgramStages(pipeline, GL_FRAGMENT_SHADER_BIT, program);
+    }
+    MagentaPipeline(const MagentaPipeline&) = delete;
+    MagentaPipeline& operator=(const MagentaPipeline&) = delete;
+    ~MagentaPipeline() {
+        glDeleteProgramPipelines(1, &pipeline);
+        glDeleteProgram(program);
+    }
+
+    GLuint program = 0;
+    GLuint pipeline = 0;
+};
 
 /// The scene of GpuOperations and, on a camera of its own, a hand in front of a grey wall.
 struct ApplicationState : GpuOperations {
@@ -137,10 +271,12 @@ struct ApplicationState : GpuOperations {
         models::TargetList targets;
         stateModels[1]->addNewTargets(1, targets);
         targets[0]->mEstimate = states[1];
-        operations.push_back({"score", [this, target = targets[0]] {
+        operations.push_back({"score",
+                              [this, target = targets[0]] {
                                   return cv::Mat(1, 1, CV_64F,
                                                  cv::Scalar(loss.computeNCC(target, camera, 0)));
-                              }});
+                              },
+                              {"current colour"}});  // it renders
     }
 
     /// From client memory and back, through a filter.
@@ -162,11 +298,13 @@ struct ApplicationState : GpuOperations {
         const auto truth = posedState(*hand, handStage.warp, {30, 20, -40, 60, -6, -2, 1, 5, 8});
         handImage.mat() = cv::Scalar::all(70);
         paintSkin(handImage.mat(), *hand->mShapeAppearance, handStage.warp, *truth->pose(), 0);
-        operations.push_back({"hand model", [this] {
+        operations.push_back({"hand model",
+                              [this] {
                                   const detector::HandDetector modelOnly(&handStage.warp, 0, &handStage.scene,
                                                                          handStage.models, nullptr);
                                   return modelOnly.mModelMaskImage.mat().clone();
-                              }});
+                              },
+                              {"current colour"}});  // it renders
         operations.push_back({"hand detection", [this] {
                                   models::TargetList found;
                                   detector.detect(handImage, {}, found);
@@ -191,11 +329,13 @@ struct ApplicationState : GpuOperations {
 
     std::vector<ForeignState> foreignStates() {
         const GLint lastUnit = glInteger(GL_MAX_TEXTURE_UNITS) - 1;
+        const GLenum lastLight = GL_LIGHT0 + glInteger(GL_MAX_LIGHTS) - 1;
         GLfloat pointSizeMax = 0.0f;
         glGetFloatv(GL_POINT_SIZE_MAX, &pointSizeMax);
-        return {
-            {"depth range", [] { glDepthRange(0.75, 0.25); }, [] { glDepthRange(0.0, 1.0); }},
-            {"clip planes", [] { enableClipPlanes(true); }, [] { enableClipPlanes(false); }},
+        std::vector<ForeignState> states = {
+            {"depth range", [] { glDepthRange(0.75, 0.25); }, [] { glDepthRange(0.0, 1.0); },
+             [] { return doubles(GL_DEPTH_RANGE, 2); }},
+            {"clip planes", [] { enableClipPlanes(true); }, [] { enableClipPlanes(false); }, readClipPlanes},
             {"polygon stipple",
              [] {
                  GLubyte chequer[128];
@@ -205,12 +345,13 @@ struct ApplicationState : GpuOperations {
                  glPolygonStipple(chequer);
                  glEnable(GL_POLYGON_STIPPLE);
              },
-             [] { glDisable(GL_POLYGON_STIPPLE); }},
+             [] { glDisable(GL_POLYGON_STIPPLE); }, [] { return enabled({GL_POLYGON_STIPPLE}); }},
             {"rasterizer discard", [] { glEnable(GL_RASTERIZER_DISCARD); },
-             [] { glDisable(GL_RASTERIZER_DISCARD); }},
+             [] { glDisable(GL_RASTERIZER_DISCARD); }, [] { return enabled({GL_RASTERIZER_DISCARD}); }},
             {"texture-coordinate generation", [] { enableTextureGeneration(true); },
-             [] { enableTextureGeneration(false); }},
-            {"pixel transfer", [] { setPixelTransfer(0.5f, 0.25f); }, [] { setPixelTransfer(1.0f, 0.0f); }},
+             [] { enableTextureGeneration(false); }, readTextureGeneration},
+            {"pixel transfer", [] { setPixelTransfer(0.5f, 0.25f); }, [] { setPixelTransfer(1.0f, 0.0f); },
+             readPixelTransfer},
             {"polygon offset of lines and points",
              [] {
                  glPolygonOffset(-8.0f, -8.0f);
@@ -221,6 +362,9 @@ struct ApplicationState : GpuOperations {
                  glPolygonOffset(0.0f, 0.0f);
                  glDisable(GL_POLYGON_OFFSET_LINE);
                  glDisable(GL_POLYGON_OFFSET_POINT);
+             },
+             [] {
+                 return enabled({GL_POLYGON_OFFSET_LINE, GL_POLYGON_OFFSET_POINT});
              }},
             {"point sprites",
              [] {
@@ -230,16 +374,37 @@ struct ApplicationState : GpuOperations {
              [] {
                  glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, GL_FALSE);
                  glDisable(GL_POINT_SPRITE);
-             }},
+             },
+             [] { return enabled({GL_POINT_SPRITE}); }},
             {"point parameters", [] { setPointParameters(3.0f, 8.0f, 0.5f, 4.0f); },
-             [pointSizeMax] { setPointParameters(0.0f, pointSizeMax, 1.0f, 1.0f); }},
+             [pointSizeMax] { setPointParameters(0.0f, pointSizeMax, 1.0f, 1.0f); }, readPointParameters},
+            {"point size", [] { glPointSize(5.0f); }, [] { glPointSize(1.0f); },
+             [] { return doubles(GL_POINT_SIZE, 1); }},
             {"1-D texture", [this] { enableOnUnit(1, GL_TEXTURE_1D, line.id(), true); },
-             [this] { enableOnUnit(1, GL_TEXTURE_1D, line.id(), false); }},
+             [this] { enableOnUnit(1, GL_TEXTURE_1D, line.id(), false); },
+             [] { return readOnUnit(1, GL_TEXTURE_1D, GL_TEXTURE_BINDING_1D); }},
             {"3-D texture on the last unit",
              [this, lastUnit] { enableOnUnit(lastUnit, GL_TEXTURE_3D, volume.id(), true); },
-             [this, lastUnit] { enableOnUnit(lastUnit, GL_TEXTURE_3D, volume.id(), false); }},
+             [this, lastUnit] { enableOnUnit(lastUnit, GL_TEXTURE_3D, volume.id(), false); },
+             [lastUnit] { return readOnUnit(lastUnit, GL_TEXTURE_3D, GL_TEXTURE_BINDING_3D); }},
             {"cube map", [this] { enableOnUnit(0, GL_TEXTURE_CUBE_MAP, cube.id(), true); },
-             [this] { enableOnUnit(0, GL_TEXTURE_CUBE_MAP, cube.id(), false); }},
+             [this] { enableOnUnit(0, GL_TEXTURE_CUBE_MAP, cube.id(), false); },
+             [] { return readOnUnit(0, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_BINDING_CUBE_MAP); }},
+            {"texture matrix of unit 0",
+             [] {
+                 glActiveTexture(GL_TEXTURE0);
+                 glMatrixMode(GL_TEXTURE);
+                 glTranslated(0.5, 0.25, 0.0);
+                 glScaled(2.0, 3.0, 1.0);
+                 glMatrixMode(GL_MODELVIEW);
+             },
+             [] {
+                 glActiveTexture(GL_TEXTURE0);
+                 glMatrixMode(GL_TEXTURE);
+                 glLoadIdentity();
+                 glMatrixMode(GL_MODELVIEW);
+             },
+             [] { return onUnits({0}, [] { return doubles(GL_TEXTURE_MATRIX, 16); }); }},
             {"colour sum",
              [] {
                  glSecondaryColor3f(0.0f, 0.5f, 0.0f);
@@ -248,15 +413,69 @@ struct ApplicationState : GpuOperations {
              [] {
                  glSecondaryColor3f(0.0f, 0.0f, 0.0f);
                  glDisable(GL_COLOR_SUM);
+             },
+             [] { return enabled({GL_COLOR_SUM}); }},
+            {"current colour", [] { glColor4f(0.25f, 0.5f, 0.75f, 0.5f); }, [] { glColor4f(1, 1, 1, 1); },
+             [] { return doubles(GL_CURRENT_COLOR, 4); }},
+            {"edge flag", [] { glEdgeFlag(GL_FALSE); }, [] { glEdgeFlag(GL_TRUE); },
+             [] { return std::vector<double>{static_cast<double>(glInteger(GL_EDGE_FLAG))}; }},
+            {"other lights", [] { enableOtherLights(true); }, [] { enableOtherLights(false); },
+             [lastLight] {
+                 return enabled({GL_LIGHT1, lastLight});
              }},
-            {"other lights", [] { enableOtherLights(true); }, [] { enableOtherLights(false); }},
-            {"spot light 0", [] { setSpotLight0(10.0f, 3.0f); }, [] { setSpotLight0(180.0f, 1.0f); }},
-            {"two-sided lighting", [] { setTwoSidedLighting(true); }, [] { setTwoSidedLighting(false); }},
+            {"spot light 0", [] { setSpotLight0(10.0f, 3.0f); }, [] { setSpotLight0(180.0f, 1.0f); },
+             readSpotLight0},
+            {"two-sided lighting", [] { setTwoSidedLighting(true); }, [] { setTwoSidedLighting(false); },
+             readTwoSidedLighting},
             {"unclamped vertex colours", [] { glClampColorARB(GL_CLAMP_VERTEX_COLOR_ARB, GL_FALSE); },
-             [] { glClampColorARB(GL_CLAMP_VERTEX_COLOR_ARB, GL_TRUE); }},
+             [] { glClampColorARB(GL_CLAMP_VERTEX_COLOR_ARB, GL_TRUE); },
+             [] { return std::vector<double>{static_cast<double>(glInteger(GL_CLAMP_VERTEX_COLOR_ARB))}; }},
+            {"clamped fragment colours", [] { glClampColorARB(GL_CLAMP_FRAGMENT_COLOR_ARB, GL_TRUE); },
+             [] { glClampColorARB(GL_CLAMP_FRAGMENT_COLOR_ARB, GL_FIXED_ONLY_ARB); },
+             [] { return std::vector<double>{static_cast<double>(glInteger(GL_CLAMP_FRAGMENT_COLOR_ARB))}; }},
+            {"clamped read colours", [] { glClampColorARB(GL_CLAMP_READ_COLOR_ARB, GL_TRUE); },
+             [] { glClampColorARB(GL_CLAMP_READ_COLOR_ARB, GL_FIXED_ONLY_ARB); },
+             [] { return std::vector<double>{static_cast<double>(glInteger(GL_CLAMP_READ_COLOR_ARB))}; }},
             {"first provoking vertex", [] { glProvokingVertex(GL_FIRST_VERTEX_CONVENTION); },
-             [] { glProvokingVertex(GL_LAST_VERTEX_CONVENTION); }},
+             [] { glProvokingVertex(GL_LAST_VERTEX_CONVENTION); },
+             [] { return std::vector<double>{static_cast<double>(glInteger(GL_PROVOKING_VERTEX))}; }},
+            {"sampler objects",
+             [this] {
+                 for (const GLuint unit : {0, 1, 2}) {
+                     glBindSampler(unit, sampler.id);
+                 }
+             },
+             [] {
+                 for (const GLuint unit : {0, 1, 2}) {
+                     glBindSampler(unit, 0);
+                 }
+             },
+             [] {
+                 return onUnits({0, 1, 2},
+                                [] { return std::vector<double>{double(glInteger(GL_SAMPLER_BINDING))}; });
+             }},
+            {"program pipeline", [this] { glBindProgramPipeline(magenta.pipeline); },
+             [] { glBindProgramPipeline(0); },
+             [] { return std::vector<double>{static_cast<double>(glInteger(GL_PROGRAM_PIPELINE_BINDING))}; }},
+            {"upper-left clip origin", [] { glClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE); },
+             [] { glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE); },
+             [] {
+                 return std::vector<double>{double(glInteger(GL_CLIP_ORIGIN)),
+                                            double(glInteger(GL_CLIP_DEPTH_MODE))};
+             }},
+            {"zero-to-one clip depth", [] { glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE); },
+             [] { glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE); },
+             [] {
+                 return std::vector<double>{double(glInteger(GL_CLIP_ORIGIN)),
+                                            double(glInteger(GL_CLIP_DEPTH_MODE))};
+             }},
         };
+        if (GLEW_MESA_pack_invert) {
+            states.push_back({"inverted packing", [] { glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE); },
+                              [] { glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE); },
+                              [] { return std::vector<double>{double(glInteger(GL_PACK_INVERT_MESA))}; }});
+        }
+        return states;
     }
 
     RandomImage camera{kWidth, kHeight, Image::BGR, Image::DEPTH_8U, 2};
@@ -270,27 +489,72 @@ struct ApplicationState : GpuOperations {
     core::gl::Texture line = blueTexture(GL_TEXTURE_1D);
     core::gl::Texture volume = blueTexture(GL_TEXTURE_3D);
     core::gl::Texture cube = blueTexture(GL_TEXTURE_CUBE_MAP);
+    LinearSampler sampler;
+    MagentaPipeline magenta;
 };
 
-TEST_F(ApplicationState, ChangesNoGpuResult) {
+std::vector<cv::Mat> cleanResults(const std::vector<Operation>& operations) {
     std::vector<cv::Mat> clean;
     for (const Operation& operation : operations) {
-        clean.push_back(resultOf(operation));
-        ASSERT_FALSE(clean.back().empty()) << operation.name;
+        clean.push_back(ApplicationState::resultOf(operation));
+    }
+    return clean;
+}
+
+bool same(const cv::Mat& a, const cv::Mat& b) {
+    return a.size() == b.size() && maxDifference(a, b) == 0;
+}
+
+TEST_F(ApplicationState, NeitherChangesAGpuResultNorKeepsTheApplicationsState) {
+    const std::vector<cv::Mat> clean = cleanResults(operations);
+    for (std::size_t i = 0; i < operations.size(); ++i) {
+        ASSERT_FALSE(clean[i].empty()) << operations[i].name;
     }
 
     for (const ForeignState& state : foreignStates()) {
         std::vector<std::string> changed;
+        std::vector<std::string> overwritten;
         for (std::size_t i = 0; i < operations.size(); ++i) {
+            const Operation& operation = operations[i];
             state.set();
-            const cv::Mat result = resultOf(operations[i]);
+            const std::vector<double> asSet = state.read();
+            const cv::Mat result = resultOf(operation);
+            const std::vector<double> after = state.read();
             state.undo();
-            if (result.size() != clean[i].size() || maxDifference(result, clean[i]) != 0) {
-                changed.push_back(operations[i].name);
+            if (!same(result, clean[i])) {
+                changed.push_back(operation.name);
+            }
+            const auto& leaves = operation.leaves;
+            if (after != asSet && std::find(leaves.begin(), leaves.end(), state.name) == leaves.end()) {
+                overwritten.push_back(operation.name);
             }
         }
-        EXPECT_THAT(changed, ::testing::IsEmpty()) << "after setting the " << state.name;
+        EXPECT_THAT(changed, ::testing::IsEmpty()) << "results changed by the " << state.name;
+        EXPECT_THAT(overwritten, ::testing::IsEmpty()) << "the " << state.name << " was lost";
         ASSERT_EQ(glGetError(), GLenum{GL_NO_ERROR}) << state.name;
+    }
+}
+
+TEST_F(ApplicationState, AnOpenOcclusionQueryStopsOnlyWhatCountsSamples) {
+    const std::vector<cv::Mat> clean = cleanResults(operations);
+    const core::gl::Query query = core::gl::Query::create();
+    for (std::size_t i = 0; i < operations.size(); ++i) {
+        const Operation& operation = operations[i];
+        SCOPED_TRACE(operation.name);
+        glBeginQuery(GL_SAMPLES_PASSED, query.id());
+        if (operation.queriesSamples) {
+            EXPECT_THAT([&] { operation.run(); },
+                        ::testing::ThrowsMessage<modelprojection::ModelProjectionException>(
+                            ::testing::HasSubstr("occlusion query")));
+        } else {
+            EXPECT_TRUE(same(resultOf(operation), clean[i]));
+        }
+        GLint current = 0;
+        glGetQueryiv(GL_SAMPLES_PASSED, GL_CURRENT_QUERY, &current);
+        EXPECT_EQ(current, static_cast<GLint>(query.id()));
+        glEndQuery(GL_SAMPLES_PASSED);
+        cvprocess::GlFbo::disable();
+        ASSERT_EQ(glGetError(), GLenum{GL_NO_ERROR});
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <velnor/core/cvdata/features/ColourHist2d.h>
 #include <velnor/cvprocess/gpuStdShaders/ColorHistShader.h>
+#include <velnor/cvprocess/gpuStdShaders/GRAY2Sobel.h>
 #include <velnor/cvprocess/gpuStdShaders/PixelCount.h>
 #include <velnor/cvprocess/gpuStdShaders/Xor.h>
 #include <velnor/modelprojection/VisibilityCheck.h>
@@ -35,6 +36,10 @@ constexpr GLenum kRectangle = GL_TEXTURE_RECTANGLE_ARB;
 struct Operation {
     std::string name;
     std::function<cv::Mat()> run;
+    /// What the operation promises to leave as it set it, by the names of the application's state.
+    std::vector<std::string> leaves = {};
+    /// Whether it counts samples with occlusion queries of its own.
+    bool queriesSamples = false;
     cv::Mat alone = {};
 };
 
@@ -70,7 +75,8 @@ struct GpuOperations : GlTest, Stage {
                                                   mode % 2 == hidden ? &photo : nullptr, false);
                     return image.mat().clone();
                 };
-                operations.push_back({cv::format("draw mode %d, hidden mode %d", mode, hidden), draw});
+                operations.push_back(
+                    {cv::format("draw mode %d, hidden mode %d", mode, hidden), draw, {"current colour"}});
             }
         }
     }
@@ -84,6 +90,16 @@ struct GpuOperations : GlTest, Stage {
         };
         operations.push_back({"flip", [this, filtered] { return filtered(flip, photo); }});
         operations.push_back({"xor", [this, filtered] { return filtered(exclusiveOr, photo, black); }});
+        operations.push_back({"sobel", [this] {  // signed gradients, drawn into floats and read back
+                                  TextureGpu gradients(kWidth, kHeight, GL_FLOAT, GL_RGBA, GL_RGBA32F_ARB,
+                                                       kRectangle);
+                                  sobel.prepareExecution(photo, gradients);
+                                  sobel.execute();
+                                  Image image(kWidth, kHeight, Image::RGBA, Image::DEPTH_32F);
+                                  glReadBuffer(GL_COLOR_ATTACHMENT1_EXT);
+                                  gradients.download(image);
+                                  return image.mat().clone();
+                              }});
         operations.push_back({"count", [this] {
                                   counter.prepareExecution(photo, integers);
                                   counter.execute();
@@ -115,7 +131,7 @@ struct GpuOperations : GlTest, Stage {
             }
             return pixels;
         };
-        operations.push_back({silhouetteOnly ? "silhouettes" : "contours", sample});
+        operations.push_back({silhouetteOnly ? "silhouettes" : "contours", sample, {}, true});
     }
 
     TextureGpu photo{RandomImage(kWidth, kHeight, Image::RGB), GL_RGB8, kRectangle};
@@ -124,6 +140,7 @@ struct GpuOperations : GlTest, Stage {
     TextureGpu floats{kWidth, kHeight, GL_FLOAT, GL_RGBA, GL_RGBA32F_ARB, kRectangle};
     cvprocess::FlipV flip;
     cvprocess::Xor exclusiveOr;
+    cvprocess::GRAY2Sobel sobel;
     cvprocess::PixelCount counter;
     cvprocess::ColorHistShader histogram{nullptr, nullptr};
     GLRenderer renderer{&warp, &scene};

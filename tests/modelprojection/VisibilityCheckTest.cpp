@@ -119,6 +119,10 @@ TEST_F(Visibility, ASamplingDependsNeitherOnEarlierOnesNorOnTheOpenGlState) {
         EXPECT_EQ(check.pixels(), expected);
         EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING_EXT), 0);
         EXPECT_EQ(glInteger(GL_CURRENT_PROGRAM), 0);
+        EXPECT_EQ(glInteger(GL_MATRIX_MODE), GL_TEXTURE);
+        cv::Matx44d projection;
+        glGetDoublev(GL_PROJECTION_MATRIX, projection.val);
+        EXPECT_EQ(projection, cv::Matx44d::eye());
     }
 }
 

@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -29,6 +30,28 @@ void setDefaultMaterial() {
     glMaterialfv(GL_FRONT, GL_EMISSION, kBlack);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
+
+/// Polygon mode, line width and current colour, which a draw leaves as its draw mode set them.
+struct AsDrawn {
+    static AsDrawn read() {
+        AsDrawn state;
+        glGetIntegerv(GL_POLYGON_MODE, state.polygonModes.data());
+        glGetFloatv(GL_LINE_WIDTH, &state.lineWidth);
+        glGetFloatv(GL_CURRENT_COLOR, state.colour.data());
+        return state;
+    }
+
+    void set() const {
+        glPolygonMode(GL_FRONT, polygonModes[0]);
+        glPolygonMode(GL_BACK, polygonModes[1]);
+        glLineWidth(lineWidth);
+        glColor4fv(colour.data());
+    }
+
+    std::array<GLint, 2> polygonModes;  ///< of front and back faces
+    GLfloat lineWidth;
+    std::array<GLfloat, 4> colour;
+};
 
 /// The part of the image that the screen boxes of all parts of all targets enclose.
 cv::Rect screenRegion(Warp& warp, const StateList& states, const ModelList& models, int cam,
@@ -112,42 +135,56 @@ void GLRenderer::drawObjects(const StateList& states, const ModelList& models, i
     mScene->requireDrawable(states, models, links);
     input::ImageSensor& camera = mWarp->sensor(cam);
 
-    std::optional<GlFbo::Binding> offScreen;
-    if (drawBuffer == DRAW_TO_WINDOW) {
-        GlFbo::disable();
-        glDrawBuffer(GL_BACK);
-    } else if (drawBuffer == DRAW_TO_FBO) {
-        if (!mFlipV) {
-            setupFBO();
+    const bool lit = drawMode == DRAW_FACES_LIT || drawMode == DRAW_TEXTURED_LIT;
+    AsDrawn asDrawn{};
+    {
+        const core::gl::DrawStateGuard callersState;
+        std::optional<GlFbo::Binding> offScreen;
+        if (drawBuffer == DRAW_TO_WINDOW) {
+            GlFbo::disable();
+            glDrawBuffer(GL_BACK);
+        } else if (drawBuffer == DRAW_TO_FBO) {
+            if (!mFlipV) {
+                setupFBO();
+            }
+            offScreen.emplace(*mFbo);
+            glDrawBuffer(kColourAttachment);
+            mFlipV->prepareExecution(*mColorTexture, output ? *output : *mOutputTexture);
         }
-        offScreen.emplace(*mFbo);
-        glDrawBuffer(kColourAttachment);
-        mFlipV->prepareExecution(*mColorTexture, output ? *output : *mOutputTexture);
+
+        clear();
+        if (background) {
+            drawBackground(*background);
+        }
+
+        mScene->setOpenGlProjection(states, models, camera, cam, links);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_DEPTH_TEST);
+        glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+        const RenderLists render = [&](GLScene::RENDER_MODE mode) {
+            setDefaultMaterial();
+            mScene->renderScene(states, models, mode, cam, links, nullptr);
+        };
+        if (hiddenMode == HIDDEN_REMOVED) {
+            hideBehindFaces(render);
+        }
+        drawTargets(drawMode, render);
+        asDrawn = AsDrawn::read();
+
+        if (offScreen) {
+            mFlipV->execute();
+        }
     }
 
-    core::gl::setDefaultDrawState();
-    clear();
-    if (background) {
-        drawBackground(*background);
-    }
-
-    mScene->setOpenGlProjection(states, models, camera, cam, links);
+    // What a draw leaves set; the rest of the caller's state is as it was.
+    asDrawn.set();
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_DEPTH_TEST);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    const RenderLists render = [&](GLScene::RENDER_MODE mode) {
-        setDefaultMaterial();
-        mScene->renderScene(states, models, mode, cam, links, nullptr);
-    };
-    if (hiddenMode == HIDDEN_REMOVED) {
-        hideBehindFaces(render);
+    if (lit) {
+        glEnable(GL_LIGHT0);
     }
-    drawTargets(drawMode, render);
-
-    if (offScreen) {
-        const core::gl::AttribGuard asDrawn(GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT | GL_LINE_BIT |
-                                            GL_POLYGON_BIT);
-        mFlipV->execute();
+    if (drawBuffer == DRAW_TO_FBO) {
+        GlFbo::disable();
     }
 }
 

@@ -16,8 +16,10 @@ namespace velnor::modelprojection {
 /// size. States, models and links are as for GLScene, whose exceptions pass through. Drawing and the
 /// destructor need the scene's context.
 ///
-/// A draw does not depend on the OpenGL state before it. It leaves the depth test on, with GL_LEQUAL, and
-/// after an off-screen draw the window's frame buffer is bound.
+/// A draw does not depend on the OpenGL state before it, and gives back all of it but what it leaves set: the
+/// depth test on, with GL_LEQUAL; light 0 enabled after a lit mode; polygon mode, line width and current
+/// colour as the draw ended with them; after an off-screen draw the window's frame buffer bound; and the
+/// viewport and matrices of its last pass. Conditional rendering must not be active during a draw.
 class GLRenderer : public core::util::ParameterContainer {
 public:
     using TextureGpu = core::cvdata::TextureGpu;

@@ -72,6 +72,7 @@ void VisibilityCheck::sampleVisContourPoints(const StateList& states, const Mode
     }
 
     requireInitialised();
+    requireNoOcclusionQuery("contour sampling");
     std::vector<int> allLinks(states.size(), -1);
     mScene->requireDrawable(states, models, allLinks);
     const detail::ContourRequest request{
@@ -100,6 +101,7 @@ void VisibilityCheck::sampleContourDebugOutput() {
 
 int VisibilityCheck::pointQuery(unsigned int, const std::vector<ShapeAppearance::Point*>& points,
                                 std::vector<bool>& visible) {
+    requireNoOcclusionQuery("the point query");
     const core::gl::AttribGuard polygonMode(GL_POLYGON_BIT);
     glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
     std::vector<core::gl::Query> queries;
@@ -119,6 +121,13 @@ int VisibilityCheck::pointQuery(unsigned int, const std::vector<ShapeAppearance:
         visible.push_back(passed > 0);
     }
     return static_cast<int>(std::count(visible.begin(), visible.end(), true));
+}
+
+void VisibilityCheck::requireNoOcclusionQuery(const std::string& operation) {
+    if (core::gl::isOcclusionQueryActive()) {
+        throw ModelProjectionException("ERROR: an occlusion query of the application is active, and " +
+                                       operation + " needs queries of its own!");
+    }
 }
 
 void VisibilityCheck::requireInitialised() const {

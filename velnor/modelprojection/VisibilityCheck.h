@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -80,7 +81,12 @@ public:
     ///
     /// These throw ModelProjectionException before anything changes: more than 199 states or than the image
     /// has rows, more samples than it has columns, as many edges in all as it has pixels below its top row, a
-    /// shape that init() has not seen, and whatever GLScene cannot draw.
+    /// shape that init() has not seen, whatever GLScene cannot draw, and an occlusion query of the caller's
+    /// that is active, since the sampling counts pixels with queries of its own.
+    ///
+    /// It does not depend on the OpenGL state before it, and gives back all of it but what it leaves set: the
+    /// window's frame buffer bound, no program in use, the viewport of the camera, the identity as projection
+    /// and GL_TEXTURE as matrix mode. Conditional rendering must not be active.
     ///
     /// @param states  Warp::warpUpdate() must have run on them
     /// @param models  one per state
@@ -106,10 +112,13 @@ public:
     /// Tests points against the depth buffer that is bound, with the matrices and the depth test that the
     /// caller has set. The points are drawn. The first argument is not used.
     /// @return the number of visible points
+    /// @throws ModelProjectionException while an occlusion query of the caller's is active, with nothing
+    /// drawn
     int pointQuery(unsigned int, const std::vector<core::cvdata::ShapeAppearance::Point*>& points,
                    std::vector<bool>& visible);
 
 private:
+    static void requireNoOcclusionQuery(const std::string& operation);
     void requireInitialised() const;
     int maxSamplePoints() const;
     /// The number of edges of each model. Throws if the sampling does not fit the textures.

@@ -127,15 +127,19 @@ void WarpBack::backWarpPoints(const StateList& states, const ModelList& models,
     mScene->requireDrawable(states, models, allLinks);
 
     initBackProjBuffers(cam);
+    std::optional<core::gl::DrawStateGuard> callersState(std::in_place);
     mScene->setOpenGlProjection(states, models, sensor(cam), cam, allLinks);
     const View view;
     require(count <= static_cast<std::size_t>(mBuffers->width()) * mBuffers->height(),
             "ERROR: Too many screen points!");
-
-    const GlFbo::Binding binding(*mBuffers->fbo);
+    mBuffers->fbo->bind();
     drawPickingCodes(states, models, cam);
     gather(queryPoints);
     const std::vector<Pick> picks = readPicks(static_cast<int>(count));
+    callersState.reset();
+    // What a back-projection leaves set.
+    GlFbo::disable();
+    GlShaderMgr::resetProgObj();
 
     for (std::size_t k = 0; k < count; ++k) {
         const Pick& pick = picks[k];
@@ -161,7 +165,6 @@ void WarpBack::backWarpPoints(const StateList& states, const ModelList& models,
 }
 
 void WarpBack::drawPickingCodes(const StateList& states, const ModelList& models, int cam) {
-    core::gl::setDefaultDrawState();
     GlShaderMgr::useProgObj(mTargetEncoder);
     glDrawBuffer(kCodesAttachment);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);

@@ -30,6 +30,10 @@ public:
     /// Lists of the wrong length, more points than the image has pixels, more than 255 states and a shape
     /// with more than 65,536 faces throw ModelProjectionException.
     ///
+    /// It does not depend on the OpenGL state before it, and gives back all of it but what it leaves set:
+    /// the window's frame buffer bound, no program in use, and the viewport and matrices of its last pass.
+    /// Conditional rendering must not be active.
+    ///
     /// @param states       warpUpdate() must have run on them
     /// @param models       one per state
     /// @param stateIds     one per state: the id under which it is reported

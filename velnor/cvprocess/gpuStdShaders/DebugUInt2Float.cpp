@@ -58,17 +58,24 @@ void DebugUInt2Float::outputToScreen() {
     if (!mSrcTex1) {
         throw core::Exception("ERROR: There is no source to show: prepareExecution() has not been called!");
     }
-    GlFbo::disable();
-    glDrawBuffer(GL_BACK);
-    core::gl::setDefaultDrawState();
-    glBindTexture(mSrcTex1->getTexTargetType(), mSrcTex1->getTexId());
-    glEnable(mSrcTex1->getTexTargetType());
-    GlShaderMgr::useProgObj(mProgObj);
+    {
+        const core::gl::DrawStateGuard callersState;
+        GlFbo::disable();
+        glDrawBuffer(GL_BACK);
+        glBindTexture(mSrcTex1->getTexTargetType(), mSrcTex1->getTexId());
+        glEnable(mSrcTex1->getTexTargetType());
+        GlShaderMgr::useProgObj(mProgObj);
 
-    core::gl::setFlatView(mXresSrcTex1, mYresSrcTex1, -1.0, 1.0, -1.0, 1.0);
-    core::gl::drawQuad({-1, -1, 1, 1}, {0, 0, mXresSrcTex1, mYresSrcTex1}, -0.5);
-    executeCleanUpStage();
-    glutSwapBuffers();
+        core::gl::setFlatView(mXresSrcTex1, mYresSrcTex1, -1.0, 1.0, -1.0, 1.0);
+        core::gl::drawQuad({-1, -1, 1, 1}, {0, 0, mXresSrcTex1, mYresSrcTex1}, -0.5);
+        GlShaderMgr::resetProgObj();
+        glDisable(mSrcTex1->getTexTargetType());
+        glFinish();
+        glutSwapBuffers();
+    }
+    // What the screen mode leaves set.
+    GlFbo::disable();
+    GlShaderMgr::resetProgObj();
 }
 
 }  // namespace velnor::cvprocess

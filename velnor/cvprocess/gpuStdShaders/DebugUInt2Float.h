@@ -20,8 +20,8 @@ public:
 
     /// @pre texture mode
     void execute() override;
-    /// Draws the source with its row 0 at the bottom, swaps the buffers and leaves the window's frame buffer
-    /// bound.
+    /// Draws the source with its row 0 at the bottom and swaps the buffers. Gives the caller's state back,
+    /// but leaves the window's frame buffer bound and no program in use.
     /// @pre screen mode
     /// @throws core::Exception before any prepareExecution(), with nothing drawn
     void outputToScreen();

@@ -113,6 +113,7 @@ void GpuStdShaders::setGlOne2OneTexelMapping() {
 
 void GpuStdShaders::executeInitStage() {
     assert((this->mSrcTex1) && (this->mDstTex1) && "ERROR: prepareExecution() not called before execute()");
+    mCallersState.emplace();
     GlFbo::checkGlErrors("0.CP GpuStdShaders");
     if (!mDisplayListValid) {
         prepareDisplayList();
@@ -121,7 +122,6 @@ void GpuStdShaders::executeInitStage() {
 
     mCurrentFbo->bind();
     glDrawBuffer(kDestination);
-    core::gl::setDefaultDrawState();
     GlFbo::checkGlErrors("2.CP GpuStdShaders");
 
     enableSource(GL_TEXTURE0, *mSrcTex1);
@@ -148,6 +148,13 @@ void GpuStdShaders::executeCleanUpStage() const {
     if (mAdditionalInput) {
         disableSource(GL_TEXTURE1, *mSrcTex2);
     }
+    mCallersState.reset();
+
+    // What a run leaves set. The viewport, the matrices and the texture bindings were not given back.
+    mCurrentFbo->bind();
+    glDisable(GL_DEPTH_TEST);
+    GlShaderMgr::resetProgObj();
+    glActiveTexture(mAdditionalInput ? GL_TEXTURE1 : GL_TEXTURE0);
 }
 
 GlFbo* GpuStdShaders::getGlFbo(const std::string& name, int id) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,12 @@ namespace velnor::cvprocess {
 /// the caller's and must outlive their runs. A source of another size is stretched over the destination.
 /// Everything needs the context, the destructor too.
 ///
-/// A run does not depend on the OpenGL state before it and does not restore that state. It leaves the
-/// filter's frame-buffer object bound, with the destination at colour attachment 1: select that attachment
-/// for reading to download the result, and call GlFbo::disable() to draw into the window again.
+/// A run does not depend on the OpenGL state before it, and gives back all of it but what it leaves set: the
+/// filter's frame-buffer object bound, with the destination at colour attachment 1 (select that attachment
+/// for reading to download the result, and call GlFbo::disable() to draw into the window again); the sources
+/// bound to units 0 and 1, the last of them active; no program and no depth test; and the viewport,
+/// projection and model-view matrices of the destination, with the model-view as matrix mode.
+/// Conditional rendering must not be active during a run.
 ///
 /// On its own, an object of this class lends frame-buffer objects and a program registry to a scene's users.
 class GpuStdShaders : public core::util::ParameterContainer {
@@ -60,10 +64,11 @@ public:
     virtual void prepareDisplayList();
     /// Sets viewport and matrices so that one unit is one texel of the destination.
     virtual void setGlOne2OneTexelMapping();
-    /// Sets the default draw state, then binds destination, sources and program. Uniforms and any state of
-    /// the filter's own are set after it.
+    /// Saves the caller's state and sets the default draw state, then binds destination, sources and
+    /// program. Uniforms and any state of the filter's own are set after it.
     virtual void executeInitStage();
-    /// Waits for the result and switches program and textures off.
+    /// Waits for the result, switches program and textures off and gives the caller's state back, but for
+    /// what a run leaves set.
     virtual void executeCleanUpStage() const;
     /// @}
 
@@ -121,6 +126,7 @@ private:
     int mFboCounter = 0;
     std::map<GLenum, std::uint64_t> mAttachedSerials;  ///< TextureGpu::serial() by attachment point
     std::shared_ptr<GpuStdShaders*> mSelf;             ///< how borrowers learn that this object has gone
+    mutable std::optional<core::gl::DrawStateGuard> mCallersState;  ///< from the init to the clean-up stage
 };
 
 }  // namespace velnor::cvprocess

@@ -94,19 +94,22 @@ void ContourPasses::run(const ContourPrograms& programs, const ContourRequest& r
         slot += edges;
     }
 
-    const GlFbo::Binding binding(*mFbo);
-    core::gl::setDefaultDrawState();
-    request.setProjection();
-    markTargets(programs.markTargets, request);
-    drawEdges(programs.drawEdges, request);
+    {
+        const core::gl::DrawStateGuard callersState;
+        const GlFbo::Binding binding(*mFbo);
+        request.setProjection();
+        markTargets(programs.markTargets, request);
+        drawEdges(programs.drawEdges, request);
 
-    pushProjectionAsTextureMatrix();
-    countCandidates(programs.countCandidates, request);
-    sumIntervals(programs.sumIntervals, request);
-    placeSamples(programs.placeSamples, request);
-    popTextureMatrix();
+        pushProjectionAsTextureMatrix();
+        countCandidates(programs.countCandidates, request);
+        sumIntervals(programs.sumIntervals, request);
+        placeSamples(programs.placeSamples, request);
+        popTextureMatrix();
+        glFinish();
+    }
+    // What the passes leave set, besides the identity as projection and the texture matrix mode.
     GlShaderMgr::resetProgObj();
-    glFinish();
 }
 
 void ContourPasses::markTargets(GLuint program, const ContourRequest& request) {
@@ -216,10 +219,10 @@ std::vector<SampleTexel> ContourPasses::readSamples(int columns, int rows) const
 }
 
 void ContourPasses::showEdgeImage(GLuint program) const {
+    const core::gl::DrawStateGuard callersState;
     GlFbo::disable();
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
     glDrawBuffer(GL_BACK);
-    core::gl::setDefaultDrawState();
     core::gl::setFlatView(mWidth, mHeight, -1, 1, -1, 1);
     GlShaderMgr::useProgObj(program);
     glClearColor(0.0f, 0.0f, 1.0f, 0.0f);

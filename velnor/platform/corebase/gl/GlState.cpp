@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
+#include <GL/glx.h>
+
+#include <velnor/core/Exception.h>
 #include <velnor/platform/corebase/gl/GlState.h>
 
 namespace velnor::core::gl {
@@ -11,6 +15,35 @@ GLint getInteger(GLenum name) {
     GLint value = 0;
     glGetIntegerv(name, &value);
     return value;
+}
+
+const Limits& limits() {
+    // A driver that runs OpenGL on a thread of its own waits for that thread at every question, and the
+    // answers never change in a context.
+    static std::map<GLXContext, Limits> byContext;
+    const auto [entry, isNew] = byContext.try_emplace(glXGetCurrentContext());
+    Limits& limits = entry->second;
+    if (isNew) {
+        GLfloat sizeRange[2] = {1.0f, 1.0f};
+        glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, sizeRange);
+        limits = {getInteger(GL_MAX_TEXTURE_UNITS),
+                  getInteger(GL_MAX_TEXTURE_COORDS),
+                  getInteger(GL_MAX_LIGHTS),
+                  getInteger(GL_MAX_CLIP_PLANES),
+                  sizeRange[1],
+                  getInteger(GL_MAX_ATTRIB_STACK_DEPTH)};
+    }
+    return limits;
+}
+
+bool isOcclusionQueryActive() {
+    const auto active = [](GLenum target) {
+        GLint query = 0;
+        glGetQueryiv(target, GL_CURRENT_QUERY, &query);
+        return query != 0;
+    };
+    return active(GL_SAMPLES_PASSED) || (GLEW_ARB_occlusion_query2 && active(GL_ANY_SAMPLES_PASSED)) ||
+           (GLEW_ARB_ES3_compatibility && active(GL_ANY_SAMPLES_PASSED_CONSERVATIVE));
 }
 
 namespace {
@@ -36,17 +69,23 @@ constexpr std::array<PixelTransferSetting, 14> kPixelTransfer = {{{GL_RED_SCALE,
                                                                   {GL_INDEX_SHIFT, 0.0f},
                                                                   {GL_INDEX_OFFSET, 0.0f}}};
 
-void setDefaultPixelTransfer() {
-    for (const auto& [name, initial] : kPixelTransfer) {
-        glPixelTransferf(name, initial);
+/// Sets only what differs from the initial value, and returns what it found.
+std::array<float, kPixelTransfer.size()> resetPixelTransfer() {
+    std::array<float, kPixelTransfer.size()> found{};
+    for (std::size_t i = 0; i < kPixelTransfer.size(); ++i) {
+        glGetFloatv(kPixelTransfer[i].name, &found[i]);
+        if (found[i] != kPixelTransfer[i].initial) {
+            glPixelTransferf(kPixelTransfer[i].name, kPixelTransfer[i].initial);
+        }
     }
+    return found;
 }
 
 /// Targets are enabled per texture unit of the fixed-function pipeline, coordinates are generated and
 /// transformed per texture-coordinate set. Either may outnumber the other.
-void setDefaultTexturing() {
-    const GLint units = getInteger(GL_MAX_TEXTURE_UNITS);
-    const GLint coordinateSets = getInteger(GL_MAX_TEXTURE_COORDS);
+void setDefaultTexturing(const Limits& limits) {
+    const GLint units = limits.textureUnits;
+    const GLint coordinateSets = limits.coordinateSets;
     for (GLint unit = std::max(units, coordinateSets) - 1; unit >= 0; --unit) {
         glActiveTexture(GL_TEXTURE0 + unit);
         if (unit < units) {
@@ -62,14 +101,19 @@ void setDefaultTexturing() {
             }
         }
     }
+    if (GLEW_ARB_sampler_objects) {
+        for (GLuint unit = 0; unit < kSampledUnits; ++unit) {
+            glBindSampler(unit, 0);  // a sampler object overrides the texture's own filtering and wrapping
+        }
+    }
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
 }
 
 /// Light 0 is the one the renderer lights with; it sets the light's colours and position itself.
-void setDefaultLighting() {
-    for (GLint light = getInteger(GL_MAX_LIGHTS) - 1; light > 0; --light) {
+void setDefaultLighting(const Limits& limits) {
+    for (GLint light = limits.lights - 1; light > 0; --light) {
         glDisable(GL_LIGHT0 + light);
     }
     glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 180.0f);  // no cone: the spot direction and exponent do not count
@@ -80,20 +124,38 @@ void setDefaultLighting() {
     glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR);
 }
 
-void setDefaultPoints() {
-    GLfloat sizeRange[2] = {1.0f, 1.0f};
-    glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, sizeRange);
+void setDefaultPoints(const Limits& limits) {
     constexpr GLfloat kNoAttenuation[] = {1.0f, 0.0f, 0.0f};
     glPointSize(1.0f);
     glPointParameterf(GL_POINT_SIZE_MIN, 0.0f);
-    glPointParameterf(GL_POINT_SIZE_MAX, sizeRange[1]);
+    glPointParameterf(GL_POINT_SIZE_MAX, limits.pointSizeMax);
     glPointParameterfv(GL_POINT_DISTANCE_ATTENUATION, kNoAttenuation);
     glPointParameterf(GL_POINT_FADE_THRESHOLD_SIZE, 1.0f);
+}
+
+/// Where vertices land: the lower-left origin and the depth range from -1 to 1 of normalised device
+/// coordinates, and no separate program stages.
+void setDefaultPipeline() {
+    if (GLEW_ARB_clip_control) {
+        glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    }
+    if (GLEW_ARB_separate_shader_objects) {
+        glBindProgramPipeline(0);  // in force whenever no program is in use
+    }
+    glUseProgram(0);
+}
+
+/// Setting a clamp costs a validation at the next draw even where it does not change.
+void setClamp(GLenum clamp, GLint value) {
+    if (GLEW_ARB_color_buffer_float && getInteger(clamp) != value) {
+        glClampColorARB(clamp, value);
+    }
 }
 
 }  // namespace
 
 void setDefaultDrawState() {
+    const Limits& context = limits();
     for (const GLenum capability :
          {GL_ALPHA_TEST, GL_BLEND, GL_COLOR_LOGIC_OP, GL_COLOR_MATERIAL, GL_COLOR_SUM, GL_CULL_FACE,
           GL_DEPTH_TEST, GL_FOG, GL_LIGHTING, GL_LINE_SMOOTH, GL_LINE_STIPPLE, GL_POINT_SMOOTH,
@@ -101,7 +163,7 @@ void setDefaultDrawState() {
           GL_POLYGON_STIPPLE, GL_SCISSOR_TEST, GL_STENCIL_TEST}) {
         glDisable(capability);
     }
-    for (GLint plane = getInteger(GL_MAX_CLIP_PLANES) - 1; plane >= 0; --plane) {
+    for (GLint plane = context.clipPlanes - 1; plane >= 0; --plane) {
         glDisable(GL_CLIP_PLANE0 + plane);
     }
     // A context that lacks these cannot have had them changed.
@@ -111,10 +173,9 @@ void setDefaultDrawState() {
     if (GLEW_VERSION_3_2) {
         glProvokingVertex(GL_LAST_VERTEX_CONVENTION);  // flat values come from a primitive's last vertex
     }
-    // Setting the clamp costs a validation at the next draw even where it does not change.
-    if (GLEW_ARB_color_buffer_float && getInteger(GL_CLAMP_VERTEX_COLOR_ARB) != GL_TRUE) {
-        glClampColorARB(GL_CLAMP_VERTEX_COLOR_ARB, GL_TRUE);
-    }
+    setClamp(GL_CLAMP_VERTEX_COLOR_ARB, GL_TRUE);
+    setClamp(GL_CLAMP_FRAGMENT_COLOR_ARB, GL_FIXED_ONLY_ARB);  // float colour buffers take any value
+    setClamp(GL_CLAMP_READ_COLOR_ARB, GL_FIXED_ONLY_ARB);
     glBlendEquation(GL_FUNC_ADD);
     glBlendFunc(GL_ONE, GL_ZERO);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -127,13 +188,94 @@ void setDefaultDrawState() {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glShadeModel(GL_SMOOTH);
     glLineWidth(1.0f);
-    setDefaultPoints();
+    setDefaultPoints(context);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glUseProgram(0);
-    setDefaultLighting();
-    setDefaultPixelTransfer();
-    setDefaultTexturing();
+    glEdgeFlag(GL_TRUE);  // false would draw no polygon edge in line mode
+    setDefaultPipeline();
+    setDefaultLighting(context);
+    resetPixelTransfer();
+    setDefaultTexturing(context);
     glMatrixMode(GL_MODELVIEW);
+}
+
+namespace {
+
+/// What glPopAttrib gives back. The viewport, the texture bindings and the matrix mode are the operation's to
+/// set; the depth range, the active unit, its texture environment and the clip control are kept by hand.
+constexpr GLbitfield kPushed = GL_ALL_ATTRIB_BITS & ~(GL_VIEWPORT_BIT | GL_TEXTURE_BIT | GL_TRANSFORM_BIT);
+
+}  // namespace
+
+DrawStateGuard::DrawStateGuard() {
+    const Limits& context = limits();
+    if (getInteger(GL_ATTRIB_STACK_DEPTH) >= context.attribStackDepth) {
+        throw Exception(
+            "ERROR: the OpenGL attribute stack is full, so the application's state cannot be kept!");
+    }
+    mDrawFramebuffer = getInteger(GL_DRAW_FRAMEBUFFER_BINDING);
+    mReadFramebuffer = getInteger(GL_READ_FRAMEBUFFER_BINDING);
+    mProgram = getInteger(GL_CURRENT_PROGRAM);
+    if (GLEW_ARB_separate_shader_objects) {
+        mPipeline = getInteger(GL_PROGRAM_PIPELINE_BINDING);
+    }
+    mActiveUnit = getInteger(GL_ACTIVE_TEXTURE);
+    if (GLEW_ARB_sampler_objects) {
+        for (int unit = kSampledUnits - 1; unit >= 0; --unit) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            mSamplers[unit] = getInteger(GL_SAMPLER_BINDING);
+        }
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mTextureEnvMode);
+    glGetDoublev(GL_TEXTURE_MATRIX, mTextureMatrix.data());
+    glGetDoublev(GL_DEPTH_RANGE, mDepthRange.data());
+    if (GLEW_ARB_clip_control) {
+        mClipControl = {getInteger(GL_CLIP_ORIGIN), getInteger(GL_CLIP_DEPTH_MODE)};
+    }
+    // No attribute group holds rasterizer discard, and some drivers leave the other two out of theirs.
+    mRasterizerDiscard = GLEW_VERSION_3_0 && glIsEnabled(GL_RASTERIZER_DISCARD);
+    mColourSum = glIsEnabled(GL_COLOR_SUM);
+    if (GLEW_VERSION_3_2) {
+        mProvokingVertex = getInteger(GL_PROVOKING_VERTEX);
+    }
+    glPushAttrib(kPushed);
+    setDefaultDrawState();
+}
+
+DrawStateGuard::~DrawStateGuard() {
+    // The colour-buffer and pixel groups hold the draw and read buffers of the frame buffers bound at the
+    // start, and glPopAttrib gives them back to those that are bound now.
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mDrawFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, mReadFramebuffer);
+    glPopAttrib();
+
+    const GLint matrixMode = getInteger(GL_MATRIX_MODE);
+    glActiveTexture(GL_TEXTURE0);
+    glMatrixMode(GL_TEXTURE);
+    glLoadMatrixd(mTextureMatrix.data());
+    glMatrixMode(matrixMode);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mTextureEnvMode);
+    if (GLEW_ARB_sampler_objects) {
+        for (GLuint unit = 0; unit < kSampledUnits; ++unit) {
+            glBindSampler(unit, mSamplers[unit]);
+        }
+    }
+    glActiveTexture(mActiveUnit);
+    glDepthRange(mDepthRange[0], mDepthRange[1]);
+    if (GLEW_ARB_clip_control) {
+        glClipControl(mClipControl[0], mClipControl[1]);
+    }
+    if (mRasterizerDiscard) {
+        glEnable(GL_RASTERIZER_DISCARD);
+    }
+    (mColourSum ? glEnable : glDisable)(GL_COLOR_SUM);
+    if (GLEW_VERSION_3_2) {
+        glProvokingVertex(mProvokingVertex);
+    }
+    glUseProgram(mProgram);
+    if (GLEW_ARB_separate_shader_objects) {
+        glBindProgramPipeline(mPipeline);
+    }
 }
 
 void setFlatView(int width, int height, double left, double right, double bottom, double top) {
@@ -174,12 +316,7 @@ AttribGuard::~AttribGuard() {
     glPopAttrib();
 }
 
-PixelStoreGuard::PixelStoreGuard() {
-    static_assert(std::tuple_size_v<decltype(mPixelTransfer)> == kPixelTransfer.size());
-    for (std::size_t i = 0; i < kPixelTransfer.size(); ++i) {
-        glGetFloatv(kPixelTransfer[i].name, &mPixelTransfer[i]);
-    }
-    setDefaultPixelTransfer();
+PixelStoreGuard::PixelStoreGuard() : mPixelTransfer(resetPixelTransfer()) {
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     for (const GLenum setting :
          {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_PIXELS, GL_PACK_SKIP_ROWS, GL_PACK_SWAP_BYTES,
@@ -188,16 +325,28 @@ PixelStoreGuard::PixelStoreGuard() {
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (GLEW_MESA_pack_invert) {
+        glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);  // rows would arrive bottom first
+    }
     if (GLEW_ARB_pixel_buffer_object) {
         glBindBuffer(GL_PIXEL_PACK_BUFFER_ARB, 0);
         glBindBuffer(GL_PIXEL_UNPACK_BUFFER_ARB, 0);
     }
+    if (GLEW_ARB_color_buffer_float) {
+        mReadClamp = getInteger(GL_CLAMP_READ_COLOR_ARB);
+        setClamp(GL_CLAMP_READ_COLOR_ARB, GL_FIXED_ONLY_ARB);
+    }
 }
 
 PixelStoreGuard::~PixelStoreGuard() {
+    if (GLEW_ARB_color_buffer_float) {
+        setClamp(GL_CLAMP_READ_COLOR_ARB, mReadClamp);
+    }
     glPopClientAttrib();
     for (std::size_t i = 0; i < kPixelTransfer.size(); ++i) {
-        glPixelTransferf(kPixelTransfer[i].name, mPixelTransfer[i]);
+        if (mPixelTransfer[i] != kPixelTransfer[i].initial) {
+            glPixelTransferf(kPixelTransfer[i].name, mPixelTransfer[i]);
+        }
     }
 }
 

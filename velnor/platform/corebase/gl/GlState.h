@@ -11,17 +11,66 @@ namespace velnor::core::gl {
 /// A piece of state or a limit that is one integer.
 GLint getInteger(GLenum name);
 
+/// What the current context has of the things the state resets loop over. Asked for once per context.
+struct Limits {
+    GLint textureUnits;    ///< of the fixed-function pipeline
+    GLint coordinateSets;  ///< texture-coordinate sets
+    GLint lights;
+    GLint clipPlanes;
+    float pointSizeMax;  ///< the largest aliased point size, the initial maximum of the point parameters
+    GLint attribStackDepth;
+};
+const Limits& limits();
+
 /// Puts everything that decides what a draw call or a copy writes back to OpenGL's initial values: tests,
-/// culling, blending, masks, depth range, clip planes, stipples, polygon offsets, rasterizer discard, the
-/// provoking vertex, point and line sizes, lighting (lights 1 and up off, light 0 without cone and
-/// attenuation, one-sided with a single colour), the colour sum and clamping, pixel transfer, colour,
-/// texturing on every unit (targets and coordinate generation) and program. Texture unit 0 is active
-/// afterwards, with the identity as its matrix, and the matrix mode is the model-view.
+/// culling, blending, masks, depth range, clip planes and clip control, stipples, polygon offsets, rasterizer
+/// discard, the provoking vertex, point and line sizes, lighting (lights 1 and up off, light 0 without cone
+/// and attenuation, one-sided with a single colour), the colour sum and the vertex, fragment and read colour
+/// clamps, pixel transfer, colour and edge flag, texturing on every unit (targets and coordinate generation),
+/// the sampler objects of the units the library samples on, and no program or program pipeline. Texture
+/// unit 0 is active afterwards, with the identity as its matrix, and the matrix mode is the model-view.
 ///
-/// Every GPU operation begins with this and then switches on what it needs, so that no picture depends on
-/// what ran before it. Bindings, the viewport, the other matrices and the colours and position of light 0 are
-/// left to the operation.
+/// Bindings, the viewport, the other matrices and the colours and position of light 0 are left to the
+/// caller. Operations do not call this themselves but hold a DrawStateGuard, which also gives all of it back.
 void setDefaultDrawState();
+
+/// The texture units 0 to kSampledUnits - 1 are those on which the library's programs sample.
+constexpr int kSampledUnits = 3;
+
+/// Whether a query of the context is active on an occlusion target (samples passed, any samples passed).
+/// An operation that counts samples itself cannot run then, and cannot end the caller's query either.
+bool isOcclusionQueryActive();
+
+/// For its scope, the state that setDefaultDrawState() names is at its initial values; at its end that state
+/// is again as the scope found it, and so are the frame buffers bound for drawing and for reading. Every GPU
+/// operation holds one, so that no picture depends on what the application set, and the application finds
+/// its state as it left it. What an operation promises to leave set, it sets again after its guard ends.
+///
+/// Conditional rendering cannot be undone or even seen from here: it must not be active during an operation.
+/// @throws core::Exception when the context's attribute stack is full, before anything changes
+class DrawStateGuard {
+public:
+    DrawStateGuard();
+    DrawStateGuard(const DrawStateGuard&) = delete;
+    DrawStateGuard& operator=(const DrawStateGuard&) = delete;
+    ~DrawStateGuard();
+
+private:
+    // What glPushAttrib does not keep, or keeps only on some drivers.
+    GLint mDrawFramebuffer = 0;
+    GLint mReadFramebuffer = 0;
+    GLint mProgram = 0;
+    GLint mPipeline = 0;
+    GLint mActiveUnit = 0;
+    std::array<GLint, kSampledUnits> mSamplers{};
+    GLint mTextureEnvMode = 0;                ///< of unit 0
+    std::array<double, 16> mTextureMatrix{};  ///< of unit 0, column by column
+    std::array<double, 2> mDepthRange{};
+    std::array<GLint, 2> mClipControl{};  ///< origin and depth mode
+    bool mRasterizerDiscard = false;
+    bool mColourSum = false;
+    GLint mProvokingVertex = 0;
+};
 
 /// Sets the viewport, a projection in which the view reaches from (left, bottom) to (right, top), and the
 /// identity as model-view matrix, which is the matrix mode afterwards.
@@ -48,7 +97,9 @@ public:
 };
 
 /// For its scope, pixels travel to and from client memory tightly packed and unchanged, whatever the
-/// pixel-store and pixel-transfer state was. Both are restored at its end.
+/// pixel-store, pixel-transfer and read-clamp state was: no row length, skips, swapped bytes, inverted
+/// rows or pixel buffer, alignment 1, no scale, bias or map, and float colours read back unclamped. All of
+/// it is restored at its end.
 class PixelStoreGuard {
 public:
     PixelStoreGuard();
@@ -58,6 +109,7 @@ public:
 
 private:
     std::array<float, 14> mPixelTransfer;  ///< the scales, biases, maps, shift and offset it found
+    GLint mReadClamp = 0;
 };
 
 /// Selects a read buffer of the bound frame buffer for its scope; that frame buffer must be bound at its end.
