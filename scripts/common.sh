@@ -3,7 +3,8 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# install_packages LIST...: installs what is missing of these lists of scripts/packages.txt.
+# install_packages LIST...: installs what is missing of these lists of scripts/packages.txt, through sudo unless
+# the user is root.
 install_packages() {
     local listed wanted missing=() package
     listed=$(listed_packages "$@")
@@ -20,7 +21,14 @@ install_packages() {
 
     echo "Installing: ${missing[*]}"
     local as_root=(env DEBIAN_FRONTEND=noninteractive)
-    ((EUID == 0)) || as_root=(sudo "${as_root[@]}")
+    if ((EUID != 0)); then
+        if ! command -v sudo >/dev/null; then
+            echo "That needs root, and there is no sudo. As root, run:" >&2
+            echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
+            return 1
+        fi
+        as_root=(sudo "${as_root[@]}")
+    fi
     "${as_root[@]}" apt-get update
     "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 }
