@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <tuple>
 
 #include <opencv2/imgproc.hpp>
 
@@ -173,22 +172,19 @@ TEST_F(ParticleDetection, ClustersAreWeightedByTheFirstTargetsLikelihood) {
     param.nParticles = 2;
     param.msBandwidth = 1000;
     param.msKernelType = math::CV::MS_UNIFORM;  // so that the one mode is the weighted mean
-    param.nLayers = 1;
     model->addNewTargets(1, carriers);
-    for (const bool filtered : {false, true}) {
+    for (const int layers : {0, -1, 1}) {  // without a layer, with the equal weights of initialize()
+        param.nLayers = layers;
         initialized();
         const std::vector<double> x = particleColumns();
-        TargetList found = carriers;
-        if (filtered) {
-            found = detect();
-        } else {
-            detector->clusterParticles(carriers, &found);  // with the equal weights of initialize()
-        }
+        const TargetList found = detect();
 
         ASSERT_EQ(found.size(), 1u);
         EXPECT_NEAR(likelihood.pixelOf(*found[0]->mEstimate).x,
-                    filtered ? (x[0] * x[0] + x[1] * x[1]) / (x[0] + x[1]) : (x[0] + x[1]) / 2, 1e-9);
+                    layers > 0 ? (x[0] * x[0] + x[1] * x[1]) / (x[0] + x[1]) : (x[0] + x[1]) / 2, 1e-9)
+            << layers;
     }
+    EXPECT_EQ(likelihood.annealings.size(), 2u);  // the one layer, a call per particle index
     const std::vector<double> x = particleColumns(1);
     EXPECT_THAT(carriers[1]->mWeights,
                 ElementsAre(DoubleEq(x[0] / (x[0] + x[1])), DoubleEq(x[1] / (x[0] + x[1]))));
@@ -310,19 +306,12 @@ TEST_F(ParticleDetection, RefusesWhatItCannotRunOn) {
     EXPECT_THROW(initialized(), DetectorException);
 }
 
-TEST_F(ParticleDetection, RefusesLayersAndBandwidthsThatGiveNoClusters) {
-    const char* const fewLayers = "ERROR: The number of annealing layers is below 1!";
-    const char* const badBandwidth =
-        "ERROR: The mean-shift bandwidth is not positive, or too small or large to be squared!";
-    const std::tuple<int, double, const char*> cases[] = {
-        {0, 30.0, fewLayers},       {-2, 30.0, fewLayers},        {10, 1e-300, badBandwidth},
-        {10, 1e-155, badBandwidth}, {10, 2e154, badBandwidth},    {10, 0.0, badBandwidth},
-        {10, -30.0, badBandwidth},  {10, INFINITY, badBandwidth}, {10, NAN, badBandwidth}};
-    for (const auto& [layers, bandwidth, message] : cases) {
-        param.nLayers = layers;
+TEST_F(ParticleDetection, RefusesBandwidthsThatCannotBeSquared) {
+    for (const double bandwidth : {1e-300, 1e-155, 2e154, 0.0, -30.0, double(INFINITY), double(NAN)}) {
         param.msBandwidth = bandwidth;
-        EXPECT_THROW_MESSAGE(ParticleDetector(&likelihood, &warp, 0, models, &param), DetectorException,
-                             message);
+        EXPECT_THROW_MESSAGE(
+            ParticleDetector(&likelihood, &warp, 0, models, &param), DetectorException,
+            "ERROR: The mean-shift bandwidth is not positive, or too small or large to be squared!");
     }
 
     param.nLayers = 1;

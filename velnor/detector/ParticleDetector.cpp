@@ -46,9 +46,6 @@ void requireRunnable(const ParticleDetector::Param& param) {
     if (param.nParticles < 0) {
         throw DetectorException("ERROR: The number of particles is negative!");
     }
-    if (param.nLayers < 1) {
-        throw DetectorException("ERROR: The number of annealing layers is below 1!");
-    }
     // The clustering divides squared distances by the squared bandwidth.
     if (!(param.msBandwidth > 0.0) || !std::isnormal(param.msBandwidth * param.msBandwidth)) {
         throw DetectorException(

@@ -33,14 +33,15 @@ public:
         std::vector<double> initRange;  ///< per degree of freedom, the full width of the first spread
         double noiseVariance = 0.0;     ///< of one layer's diffusion, in every degree of freedom
         double reservedValue = 5.0;     ///< has no effect
+        /// Below 1, detect() clusters the particles as they are, with the weights that the last layer left,
+        /// or equal ones after initialize().
         int nLayers = 10;
         double msBandwidth = 30.0;  ///< of the clustering, in the units of the pose data
         math::CV::MSKernelType msKernelType = math::CV::MS_GAUSSIAN;
     };
 
-    /// Throws DetectorException without a likelihood, for a negative number of particles, for fewer than one
-    /// layer, or for a bandwidth that is not positive or whose square is no normal double (about 1.5e-154 to
-    /// 1.3e154).
+    /// Throws DetectorException without a likelihood, for a negative number of particles, or for a bandwidth
+    /// that is not positive or whose square is no normal double (about 1.5e-154 to 1.3e154).
     ///
     /// @param likelihood   weighs the particles; not owned
     /// @param warp         not owned
