@@ -8,11 +8,14 @@
 #include <memory>
 #include <new>
 
+#include <velnor/core/util/detail/RegularFile.h>
 #include <velnor/cvprocess/gpuStdShaders/GlFbo.h>
 #include <velnor/cvprocess/gpuStdShaders/GlShaderMgr.h>
-#include <velnor/cvprocess/gpuStdShaders/detail/ShaderFile.h>
 
 namespace velnor::cvprocess {
+
+using core::util::detail::FileRead;
+using core::util::detail::readRegularFile;
 
 namespace {
 
@@ -235,11 +238,11 @@ void GlShaderMgr::getGlslVersion(int& major, int& minor) {
 
 char* GlShaderMgr::readShaderFile(const char* path) {
     std::string text;
-    const detail::FileRead read = detail::readRegularFile(path, text);
-    if (read == detail::FileRead::NotOpened) {
+    const FileRead read = readRegularFile(path, text);
+    if (read == FileRead::NotOpened) {
         return nullptr;
     }
-    if (read == detail::FileRead::NotReadable) {
+    if (read == FileRead::NotReadable) {
         fatal(std::string("ERROR: Could not load shader file: ") + path, -1);
     }
     char* buffer = new char[text.size() + 1];

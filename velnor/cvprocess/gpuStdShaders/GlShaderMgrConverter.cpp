@@ -8,10 +8,13 @@
 #include <set>
 #include <sstream>
 
+#include <velnor/core/util/detail/RegularFile.h>
 #include <velnor/cvprocess/gpuStdShaders/GlShaderMgr.h>
-#include <velnor/cvprocess/gpuStdShaders/detail/ShaderFile.h>
 
 namespace velnor::cvprocess {
+
+using core::util::detail::FileRead;
+using core::util::detail::readRegularFile;
 
 namespace {
 
@@ -133,7 +136,7 @@ std::string commentSafe(std::string path) {
 
 int GlShaderMgr::convertShaderFileToString(const char* inPath, const char* outPath, bool append) {
     std::string text;
-    if (detail::readRegularFile(inPath, text) != detail::FileRead::Read) {
+    if (readRegularFile(inPath, text) != FileRead::Read) {
         std::cerr << "Unable to open input file";
         return -1;
     }

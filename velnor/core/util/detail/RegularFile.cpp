@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <velnor/cvprocess/gpuStdShaders/detail/ShaderFile.h>
+#include <velnor/core/util/detail/RegularFile.h>
 
-namespace velnor::cvprocess::detail {
+namespace velnor::core::util::detail {
 
 namespace {
 
@@ -39,4 +39,4 @@ FileRead readRegularFile(const char* path, std::string& text) {
     return read ? FileRead::Read : FileRead::NotReadable;
 }
 
-}  // namespace velnor::cvprocess::detail
+}  // namespace velnor::core::util::detail

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace velnor::cvprocess::detail {
+namespace velnor::core::util::detail {
 
 enum class FileRead {
     Read,
@@ -16,4 +16,4 @@ enum class FileRead {
 /// cannot wait for a writer nor a device such as /dev/zero stream without end.
 FileRead readRegularFile(const char* path, std::string& text);
 
-}  // namespace velnor::cvprocess::detail
+}  // namespace velnor::core::util::detail
