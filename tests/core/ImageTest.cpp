@@ -1,5 +1,9 @@
+#include <filesystem>
+
 #include <opencv2/core/core_c.h>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <sys/stat.h>
 
 #include <velnor/core/Exception.h>
 #include <velnor/core/cvdata/TiledImage.h>
@@ -160,10 +164,21 @@ TEST(Image, LoadsAFileAsColourOrReportsThatItCannot) {
     EXPECT_EQ(loaded.channels(), Image::BGR);
     EXPECT_EQ(maxDifference(loaded.mat(), saved.mat()), 0);
 
+    // The loader gives one channel for a grey-level PFM, whatever it is asked for.
+    const RandomImage levels(5, 3, Image::GREYSCALE);
+    cv::Mat greyFile, bgr;
+    levels.mat().convertTo(greyFile, CV_32F);  // whole numbers, which the loader keeps as they are
+    ASSERT_TRUE(cv::imwrite("grey.pfm", greyFile));
+    cv::cvtColor(levels.mat(), bgr, cv::COLOR_GRAY2BGR);
+    const Image grey("grey.pfm");
+    EXPECT_EQ(grey.channels(), Image::BGR);
+    EXPECT_EQ(grey.bitsPerChannel(), Image::DEPTH_8U);
+    EXPECT_EQ(maxDifference(grey.mat(), bgr), 0);
+
     writeFile("text.png", "no picture");
-    const cv::Mat grey(3, 5, CV_32FC1, cv::Scalar(7));
-    ASSERT_TRUE(cv::imwrite("grey.pfm", grey));  // the loader gives one channel, whatever it is asked for
-    for (const std::string name : {"missing.png", "text.png", "grey.pfm"}) {
+    std::filesystem::create_directory("folder.png");
+    ASSERT_EQ(::mkfifo("pipe.png", 0600), 0);  // without a writer, opening it to read would wait
+    for (const std::string name : {"missing.png", "text.png", "folder.png", "pipe.png"}) {
         EXPECT_THAT(errorsOf([&] { expectEmpty(Image(name)); }),
                     ::testing::EndsWith("ERROR: Could not load image: " + name + "\n"));
     }

@@ -3,12 +3,14 @@
 #include <cstring>
 #include <iostream>
 #include <utility>
+#include <vector>
 
 #include <opencv2/core/core_c.h>
 #include <opencv2/imgcodecs.hpp>
 
 #include <velnor/core/Exception.h>
 #include <velnor/core/cvdata/Image.h>
+#include <velnor/core/util/detail/RegularFile.h>
 
 namespace velnor::core::cvdata {
 
@@ -80,13 +82,42 @@ long long roundUp(long long bytes, int alignment) {
     return (bytes + alignment - 1) / alignment * alignment;
 }
 
-/// The file's pixels as 8-bit BGR, or an empty matrix. A few formats (a grey-level PFM, for one) come out of
-/// the loader in another layout in spite of the request; they count as not loaded rather than being
-/// converted.
+/// Decoded pixels as 8-bit BGR, as the loader's colour mode promises: grey is copied into all three
+/// channels, alpha is dropped, and other depths keep their values, saturated to 0..255 as the loader does for
+/// the levels of a PFM. Empty for pixels without a layout of grey or colour.
+cv::Mat asBgr8(const cv::Mat& decoded) {
+    if (decoded.type() == CV_8UC3) {
+        return decoded;
+    }
+    std::vector<cv::Mat> planes;
+    cv::split(decoded, planes);
+    if (planes.size() == 2 || planes.size() == 4) {
+        planes.pop_back();  // alpha
+    }
+    if (planes.size() == 1) {
+        planes.assign(3, planes.front());
+    }
+    if (planes.size() != 3) {
+        return {};
+    }
+    cv::Mat bgr;
+    cv::merge(planes, bgr);
+    bgr.convertTo(bgr, CV_8U);
+    return bgr;
+}
+
+/// The pixels of a regular file as 8-bit BGR, or an empty matrix. The file is read whole before it is
+/// decoded, so that a FIFO or a device is refused without waiting for it. A few formats come out of the
+/// decoder in another layout in spite of the request: a grey-level PFM as one channel.
 cv::Mat loadColour(const std::string& fileName) {
+    std::string bytes;
+    if (util::detail::readRegularFile(fileName.c_str(), bytes) != util::detail::FileRead::Read ||
+        bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        return {};
+    }
     try {
-        cv::Mat loaded = cv::imread(fileName, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
-        return loaded.type() == CV_8UC3 ? loaded : cv::Mat();
+        const cv::Mat encoded(1, static_cast<int>(bytes.size()), CV_8UC1, bytes.data());
+        return asBgr8(cv::imdecode(encoded, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION));
     } catch (const cv::Exception&) {  // a header that claims an absurd size
         return {};
     }

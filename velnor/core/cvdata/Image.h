@@ -41,9 +41,10 @@ public:
     /// Copies the whole image behind a header of 1, 3 or 4 channels, and keeps its row length. Three
     /// channels in a sequence that is neither blue-first nor red-first are labelled `RGB`.
     explicit Image(const IplImage* image);
-    /// Loads a file as 8-bit `BGR`. A file that does not load, or that OpenCV decodes into another layout in
-    /// spite of the request (a grey-level PFM, for one), is reported on the standard error stream and gives
-    /// an empty image.
+    /// Loads a file as 8-bit `BGR`. What OpenCV decodes into another layout in spite of the request is
+    /// converted: a grey-level PFM gets its levels, saturated to 0..255, in all three channels. A file that
+    /// does not load, and anything that is not a regular file (a directory, a FIFO, a device), is reported on
+    /// the standard error stream without waiting and gives an empty image.
     explicit Image(const std::string& fileName);
     /// @pre `image` is not empty
     Image(const Image& image);
