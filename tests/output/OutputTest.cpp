@@ -96,9 +96,8 @@ TEST_F(Drawing, SamplesAreReachedThroughTheirEdgesAndOtherDataDrawNothing) {
     EXPECT_TRUE(isAsExpected());
 }
 
-TEST_F(Drawing, ACameraOutsideTheSensorListThrowsAndDrawsNothing) {
+TEST_F(Drawing, ACameraOutsideTheSensorListThrowsAndDrawsNothingWhereItIsUsed) {
     core::cvdata::Pose& pose = poseAt({0, 0, 100, 0, 0, 0});
-    core::cvdata::VisContourSamplePts samples;  // projects nothing
     models::Target target(model.get(), 0);
     target.mEstimate = state;
     const std::function<void(int)> draws[] = {
@@ -106,7 +105,6 @@ TEST_F(Drawing, ACameraOutsideTheSensorListThrowsAndDrawsNothing) {
             Output::drawPose(image, *model->mShapeAppearance, warp, pose, 1, cvScalar(kColour), true, true,
                              cam);
         },
-        [&](int cam) { Output::drawPose(image, samples, warp, pose, 1, cvScalar(kColour), true, true, cam); },
         [&](int cam) { Output::drawPose(target, image, warp, 1, cvScalar(kColour), true, true, cam); },
         [&](int cam) { Output::drawCrossHair(image, warp, pose, 1, cvScalar(kColour), cam); }};
     for (const auto& draw : draws) {
@@ -114,6 +112,19 @@ TEST_F(Drawing, ACameraOutsideTheSensorListThrowsAndDrawsNothing) {
             EXPECT_THROW(draw(cam), modelprojection::ModelProjectionException) << cam;
         }
     }
+    EXPECT_TRUE(isAsExpected());
+
+    // Contour samples are drawn where they are stored, and other data not at all: no camera is used.
+    core::cvdata::VisContourSamplePts samples;
+    samples.mPoints.resize(1);
+    samples.mPoints[0].screenPoint = {30, 40};
+    samples.mEdges.resize(1);
+    samples.mEdges[0].points = {&samples.mPoints[0]};
+    for (const int cam : {2, -1}) {
+        Output::drawPose(image, samples, warp, pose, 3, cvScalar(kColour), false, true, cam);
+        Output::drawPose(image, image, warp, pose, 3, cvScalar(kColour), false, true, cam);
+    }
+    cv::circle(expected, {30, 40}, 3, kColour, cv::FILLED);
     EXPECT_TRUE(isAsExpected());
 }
 

@@ -77,7 +77,6 @@ void drawSamples(const cv::Mat& image, const VisContourSamplePts& samples, int r
 
 void Output::drawPose(Image& img, CvData& features, Warp& warp, Pose& pose, int thickness, CvScalar colour,
                       bool normals, bool edges, int cam) {
-    warp.sensor(cam);  // refuses a camera outside the list also where nothing is projected
     if (features.type() == CvData::SHAPE_APPEARANCE) {
         drawShape(img.mat(), static_cast<ShapeAppearance&>(features), warp, pose, thickness, colour, edges,
                   cam);

@@ -12,9 +12,9 @@ namespace velnor::output {
 ///
 /// Colours are blue-green-red. What lies outside the image is clipped, and a mark whose projection or place
 /// is not finite or does not fit an int is left out, as is text whose scale is not finite. An image passed by
-/// pointer must exist, or core::Exception is thrown. Whatever takes a camera model needs Warp::warpUpdate()
-/// to have run for `cam` since the pose last changed, and throws ModelProjectionException for a `cam` outside
-/// the sensor list.
+/// pointer must exist, or core::Exception is thrown. Whatever projects with a camera model needs
+/// Warp::warpUpdate() to have run for `cam` since the pose last changed, and throws ModelProjectionException
+/// for a `cam` outside the sensor list.
 class Output {
 public:
     using Image = core::cvdata::Image;
@@ -25,7 +25,8 @@ public:
     ///
     /// A shape is projected with `pose`. With `edges`, all its edges are drawn, hidden ones too, and the
     /// non-feature edges in grey; without, a dot marks the start of each. Contour samples are dots of radius
-    /// `thickness` at their stored screen points, with `normals` each crossed by a line of 16 pixels.
+    /// `thickness` at their stored screen points, with `normals` each crossed by a line of 16 pixels; they
+    /// are not projected, so neither `warp`, `pose` nor `cam` is used for them.
     static void drawPose(Image& img, core::cvdata::CvData& features, modelprojection::Warp& warp,
                          core::cvdata::Pose& pose, int thickness, CvScalar colour, bool normals, bool edges,
                          int cam);
