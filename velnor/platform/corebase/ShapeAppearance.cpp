@@ -43,12 +43,12 @@ Eigen::Vector3d normalOf(const std::vector<ShapeAppearance::Edge*>& edges) {
 }
 
 /// Why the polygon with these edges cannot be drawn as a face, or null if it can. A face has an area and is
-/// flat and convex: no corner lies farther from the face's plane than 1% of its diameter, and none lies
-/// outside the line of a side by more than rounding. Corners in a straight line along a side are allowed, and
-/// either winding is: the normal follows it.
+/// flat and convex to 1% of its diameter: no corner lies farther than that from the face's plane, nor outside
+/// the line of a side. Such a face fills as its corners say, and corners along a side may carry the rounding
+/// of single precision. Either winding is allowed: the normal follows it.
 const char* faultOf(const std::vector<ShapeAppearance::Edge*>& edges, const Eigen::Vector3d& normal) {
-    constexpr double kFlatness = 0.01;  // of the diameter
-    constexpr double kRounding = 1e-6;  // of the diameter
+    constexpr double kFlatness = 0.01;   // of the diameter
+    constexpr double kConvexity = 0.01;  // of the diameter
     if (normal.isZero()) {
         return "has no area";
     }
@@ -74,7 +74,7 @@ const char* faultOf(const std::vector<ShapeAppearance::Edge*>& edges, const Eige
         const Eigen::Vector3d side = corners[(i + 1) % corners.size()] - corners[i];
         for (const Eigen::Vector3d& corner : corners) {
             // The distance on the face's plane to the left of the side, times the side's length.
-            if (normal.dot(side.cross(corner - corners[i])) < -kRounding * diameter * side.norm()) {
+            if (normal.dot(side.cross(corner - corners[i])) < -kConvexity * diameter * side.norm()) {
                 return "is not convex";
             }
         }

@@ -48,7 +48,8 @@ public:
 
     /// Throws core::Exception for a negative id, a bad vertex or part index, an unknown material, a position
     /// that is not finite, and a face that has no area, is not flat or convex, repeats a corner or spans two
-    /// parts. A face is flat when no corner lies farther from its plane than 1% of its diameter.
+    /// parts. A face is flat when no corner lies farther from its plane than 1% of its diameter, and convex
+    /// when none lies farther than that outside the line of a side.
     ///
     /// @param modelId  index of the shape's display lists: small, and different for every shape of a scene
     /// @param mesh     the geometry; the number of parts is the highest part index plus one
