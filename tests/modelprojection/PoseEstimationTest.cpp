@@ -117,6 +117,31 @@ TEST_F(PoseFromPoints, LabelsAreTruncatedToParts) {
     EXPECT_LT(maxDifference(matOf(state.pose()->mData), matOf(truth.pose()->mData)), 1e-6);
 }
 
+TEST_F(PoseFromPoints, ARefinementRefusesALabelOfNoPartBeforeThePoseChanges) {
+    scatterPoints(6, 100.0);
+    const Pixels pixels = seen(posed(RigidPose3d(), {30, -20, 600, 25, -40, 130}), 0);
+    const auto expectRefused = [&](const Pose& poseClass, double label) {
+        math::Vector start(poseClass.dimension());
+        start[2] = 500;
+        State state = posed(poseClass, start);
+        warp.warpUpdate(state, 0);
+        const cv::Mat before = matOf(state.pose()->mData).clone();
+        std::vector<double> parts(points.size(), 0.0);
+        parts[3] = label;
+        const math::Vector labelled(parts);
+        EXPECT_THROW_MESSAGE(
+            estimation.poseFromPoints(state, columnsOf(points), columnsOf(pixels), 0, &labelled, true, 1.0),
+            modelprojection::ModelProjectionException, "ERROR: A point's label selects no part of the pose!");
+        EXPECT_EQ(maxDifference(matOf(state.pose()->mData), before), 0);
+    };
+    for (const double label : {7.0, -3.0, 1e9, -1.0, 1.0, double(NAN)}) {
+        SCOPED_TRACE(label);
+        expectRefused(RigidPose3d(), label);
+    }
+    SCOPED_TRACE("two parts");
+    expectRefused(HingedPose(), 2.0);
+}
+
 TEST_F(PoseFromPoints, RunningOutOfUpdatesIsAnnouncedButNoFailure) {
     scatterPoints(6, 0.0);
     const Pixels pixels = seen(posed(HingedPose(), {0, 0, 1e12, 0}), 0);

@@ -59,6 +59,16 @@ private:
     std::vector<math::Vector2> mJacobian;
 };
 
+/// Throws unless the first `count` labels, truncated toward zero, each select a part of the pose.
+void requirePartLabels(const math::Vector& labels, std::size_t count, const Pose& pose) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const double part = std::trunc(labels[i]);
+        if (!(part >= 0.0 && part < pose.mNumParts)) {
+            throw ModelProjectionException("ERROR: A point's label selects no part of the pose!");
+        }
+    }
+}
+
 /// Returns whether the last update and the pose are finite.
 bool minimise(Reprojection& reprojection, core::util::GaussNewton& solver, const Warp& warp,
               core::State& state, int cam) {
@@ -100,6 +110,9 @@ int PoseEstimation::poseFromPoints(const core::State& state, const math::Matrix&
                                    int cam, const math::Vector* labels, bool refine, double sigma) {
     const math::Transform& cameraFromWorld = mWarp->sensor(cam).sensorPosition();
     Pose& pose = *state.pose();
+    if (refine && labels) {  // the refinement projects every point with the part its label selects
+        requirePartLabels(*labels, x2.cols(), pose);
+    }
     if (pose.initFromPoints(X3, x2, cachedIntrinsics(pose, cam), labels) < 0) {
         return -1;
     }

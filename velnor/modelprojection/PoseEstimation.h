@@ -25,7 +25,10 @@ public:
     /// @param x2      2 x N pixels of camera `cam`
     /// @param cam     the camera; one outside the sensor list throws ModelProjectionException before the
     ///                pose is written
-    /// @param labels  the part of each point, or null for part 0
+    /// @param labels  the part of each point, truncated toward zero, or null for part 0; for a refinement,
+    /// one
+    ///                that selects no part of the pose throws ModelProjectionException before the pose is
+    ///                written
     /// @param refine  whether Gauss-Newton updates follow the closed form
     /// @param sigma   standard deviation of the pixels; positive
     /// @return 0; or -1 if there is no closed-form pose, or if the refinement did not stay finite, which
