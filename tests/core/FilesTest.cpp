@@ -1,6 +1,15 @@
+#include <cerrno>
+#include <cstddef>
 #include <cstdlib>
+#include <iostream>
+#include <vector>
 
 #include <boost/filesystem/operations.hpp>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 
 #include <velnor/core/Exception.h>
 #include <velnor/core/util/Filesystem.h>
@@ -18,6 +27,67 @@ using core::util::Resources;
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
 using ::testing::UnorderedElementsAre;
+
+#if defined(__x86_64__)
+constexpr unsigned int kAuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__i386__)
+constexpr unsigned int kAuditArch = AUDIT_ARCH_I386;
+#elif defined(__aarch64__)
+constexpr unsigned int kAuditArch = AUDIT_ARCH_AARCH64;
+#else
+#error "The system call filter of these tests knows no other instruction set."
+#endif
+
+/// Makes every later call of this process that removes or renames a file or a directory fail with EPERM,
+/// for good.
+/// @return false if the kernel did not take the filter
+bool forbidRemovals() {
+    constexpr unsigned int kRefuse = SECCOMP_RET_ERRNO | EPERM;
+    std::vector<sock_filter> program = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, kRefuse),  // every call of another instruction set
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 0x40000000, 0, 1),  // the x32 numbering
+        BPF_STMT(BPF_RET | BPF_K, kRefuse)};
+    for (const long call : {
+#ifdef __NR_unlink
+             long(__NR_unlink), long(__NR_rmdir),
+#endif
+             long(__NR_unlinkat), long(__NR_rename), long(__NR_renameat), long(__NR_renameat2)}) {
+        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned int>(call), 0, 1));
+        program.push_back(BPF_STMT(BPF_RET | BPF_K, kRefuse));
+    }
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog filter = {static_cast<unsigned short>(program.size()), program.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+/// Asks to remove the root, spelt with one to three slashes, in a process that can remove nothing.
+/// @return the number of spellings that were not refused as they should be
+int removeTheRootWithoutHarm() {
+    if (!forbidRemovals()) {
+        std::cerr << "the removals could not be forbidden\n";
+        return 100;
+    }
+    int wrong = 0;
+    for (const std::string path : {"/", "//", "///"}) {
+        try {
+            Filesystem::rm(path);
+            std::cerr << path << " was not refused\n";
+            ++wrong;
+        } catch (const Exception& error) {
+            const std::string expected =
+                "Filesystem exception: rm(" + path + ") failed with refusing to remove the root '/'";
+            if (error.what() != expected) {
+                std::cerr << error.what() << "\n";
+                ++wrong;
+            }
+        }
+    }
+    return wrong;
+}
 
 class Files : public ::testing::Test {
 protected:
@@ -89,6 +159,10 @@ TEST_F(Files, TheWorkingAndParentDirectoriesAreNeverRemoved) {
 
     EXPECT_TRUE(Filesystem::rm("x/"));
     EXPECT_FALSE(Filesystem::exists("x"));
+}
+
+TEST_F(Files, TheRootIsNeverRemoved) {
+    EXPECT_EXIT(std::_Exit(removeTheRootWithoutHarm()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Files, AreListedByKindOrBySuffix) {

@@ -29,16 +29,17 @@ void forEachEntry(const std::string& dir, Visitor visit) {
     }
 }
 
-/// Whether the last component of `path`, trailing slashes aside, is "." or "..". Such a directory cannot be
-/// removed itself, so removing it would only empty it, be it the working directory or a parent of it.
-bool namesDotOrDotDot(const std::string& path) {
+/// Why `path` must not be removed, or null. The root, spelt with any number of slashes, would take the whole
+/// file system with it. A last component "." or "..", trailing slashes aside, names a directory that cannot
+/// be removed itself, so removing it would only empty it, be it the working directory or a parent of it.
+const char* refusalOf(const std::string& path) {
     const std::size_t end = path.find_last_not_of('/');
     if (end == std::string::npos) {
-        return false;
+        return path.empty() ? nullptr : "refusing to remove the root '/'";
     }
     const std::size_t start = path.rfind('/', end) + 1;  // 0 without a slash
     const std::string last = path.substr(start, end + 1 - start);
-    return last == "." || last == "..";
+    return last == "." || last == ".." ? "refusing to remove '.' or '..'" : nullptr;
 }
 
 }  // namespace
@@ -48,8 +49,8 @@ bool Filesystem::mkdir(const std::string& path) {
 }
 
 bool Filesystem::rm(const std::string& path) {
-    if (namesDotOrDotDot(path)) {
-        throw Exception("Filesystem exception: rm(" + path + ") failed with refusing to remove '.' or '..'");
+    if (const char* refusal = refusalOf(path)) {
+        throw Exception("Filesystem exception: rm(" + path + ") failed with " + refusal);
     }
     try {
         fs::remove_all(path);

@@ -13,8 +13,8 @@ class Filesystem {
 public:
     /// Creates one directory; false if it was already there.
     static bool mkdir(const std::string& path);
-    /// Removes a file, or a directory with all it holds. A path that does not exist is no failure; one whose
-    /// last component is "." or ".." is refused before anything is removed.
+    /// Removes a file, or a directory with all it holds. A path that does not exist is no failure; the root
+    /// and a path whose last component is "." or ".." are refused before anything is removed.
     static bool rm(const std::string& path);
     static bool exists(const std::string& path);
     /// Renames; throws if `to` exists.
