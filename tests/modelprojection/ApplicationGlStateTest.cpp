@@ -558,5 +558,33 @@ TEST_F(ApplicationState, AnOpenOcclusionQueryStopsOnlyWhatCountsSamples) {
     }
 }
 
+TEST_F(ApplicationState, AFullAttributeStackIsReportedBeforeAnythingIsDrawn) {
+    struct Stack {
+        GLenum depth, maximum;
+        std::function<void()> push, pop;
+    };
+    const Stack stacks[] = {
+        {GL_ATTRIB_STACK_DEPTH, GL_MAX_ATTRIB_STACK_DEPTH, [] { glPushAttrib(GL_CURRENT_BIT); }, glPopAttrib},
+        {GL_CLIENT_ATTRIB_STACK_DEPTH, GL_MAX_CLIENT_ATTRIB_STACK_DEPTH,
+         [] { glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT); }, glPopClientAttrib}};
+    for (const Stack& stack : stacks) {
+        const GLint full = glInteger(stack.maximum);
+        for (GLint level = 0; level < full; ++level) {
+            stack.push();
+        }
+        for (const Operation& operation : operations) {
+            EXPECT_THAT([&] { operation.run(); },
+                        ::testing::ThrowsMessage<core::Exception>(::testing::HasSubstr("stack is full")))
+                << operation.name;
+            EXPECT_EQ(glInteger(stack.depth), full) << operation.name;
+        }
+        for (GLint level = 0; level < full; ++level) {
+            stack.pop();
+        }
+        cvprocess::GlFbo::disable();
+        EXPECT_EQ(glGetError(), GLenum{GL_NO_ERROR});
+    }
+}
+
 }  // namespace
 }  // namespace velnor::tests

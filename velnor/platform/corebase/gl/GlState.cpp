@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <string>
 
 #include <GL/glx.h>
 
@@ -31,7 +32,8 @@ const Limits& limits() {
                   getInteger(GL_MAX_LIGHTS),
                   getInteger(GL_MAX_CLIP_PLANES),
                   sizeRange[1],
-                  getInteger(GL_MAX_ATTRIB_STACK_DEPTH)};
+                  getInteger(GL_MAX_ATTRIB_STACK_DEPTH),
+                  getInteger(GL_MAX_CLIENT_ATTRIB_STACK_DEPTH)};
     }
     return limits;
 }
@@ -204,14 +206,22 @@ namespace {
 /// set; the depth range, the active unit, its texture environment and the clip control are kept by hand.
 constexpr GLbitfield kPushed = GL_ALL_ATTRIB_BITS & ~(GL_VIEWPORT_BIT | GL_TEXTURE_BIT | GL_TRANSFORM_BIT);
 
+/// A push onto a full stack would be lost, and its pop would take the caller's level.
+void requireStackRoom(GLenum depth, GLint maximum, const char* stack) {
+    if (getInteger(depth) >= maximum) {
+        throw Exception(std::string("ERROR: the OpenGL ") + stack +
+                        " stack is full, so the application's state cannot be kept!");
+    }
+}
+
+void requireAttribStackRoom() {
+    requireStackRoom(GL_ATTRIB_STACK_DEPTH, limits().attribStackDepth, "attribute");
+}
+
 }  // namespace
 
 DrawStateGuard::DrawStateGuard() {
-    const Limits& context = limits();
-    if (getInteger(GL_ATTRIB_STACK_DEPTH) >= context.attribStackDepth) {
-        throw Exception(
-            "ERROR: the OpenGL attribute stack is full, so the application's state cannot be kept!");
-    }
+    requireAttribStackRoom();
     mDrawFramebuffer = getInteger(GL_DRAW_FRAMEBUFFER_BINDING);
     mReadFramebuffer = getInteger(GL_READ_FRAMEBUFFER_BINDING);
     mProgram = getInteger(GL_CURRENT_PROGRAM);
@@ -309,6 +319,7 @@ DisplayList compileList(const std::function<void()>& draw) {
 }
 
 AttribGuard::AttribGuard(unsigned int groups) {
+    requireAttribStackRoom();
     glPushAttrib(groups);
 }
 
@@ -316,7 +327,9 @@ AttribGuard::~AttribGuard() {
     glPopAttrib();
 }
 
-PixelStoreGuard::PixelStoreGuard() : mPixelTransfer(resetPixelTransfer()) {
+PixelStoreGuard::PixelStoreGuard() {
+    requireStackRoom(GL_CLIENT_ATTRIB_STACK_DEPTH, limits().clientAttribStackDepth, "client attribute");
+    mPixelTransfer = resetPixelTransfer();
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     for (const GLenum setting :
          {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_PIXELS, GL_PACK_SKIP_ROWS, GL_PACK_SWAP_BYTES,

@@ -19,6 +19,7 @@ struct Limits {
     GLint clipPlanes;
     float pointSizeMax;  ///< the largest aliased point size, the initial maximum of the point parameters
     GLint attribStackDepth;
+    GLint clientAttribStackDepth;
 };
 const Limits& limits();
 
@@ -88,6 +89,7 @@ void drawQuad(const Corners& vertices, const Corners& texCoords, double z = 0.0)
 DisplayList compileList(const std::function<void()>& draw);
 
 /// Restores groups of server state, given as for glPushAttrib, at the end of its scope.
+/// @throws core::Exception when the context's attribute stack is full, before anything changes
 class AttribGuard {
 public:
     explicit AttribGuard(unsigned int groups);
@@ -100,6 +102,7 @@ public:
 /// pixel-store, pixel-transfer and read-clamp state was: no row length, skips, swapped bytes, inverted
 /// rows or pixel buffer, alignment 1, no scale, bias or map, and float colours read back unclamped. All of
 /// it is restored at its end.
+/// @throws core::Exception when the context's client attribute stack is full, before anything changes
 class PixelStoreGuard {
 public:
     PixelStoreGuard();
