@@ -182,12 +182,15 @@ const Case kCases[] = {
     {"BayerRG2GRAY", 1, make<BayerRG2GRAY>, demosaicedGrey},
 };
 
-/// Noise with what noise alone would lack: a black patch, a flat grey one, and scattered zeros.
+/// Noise with what noise alone would lack: a black patch, a flat grey one, scattered zeros and scattered
+/// values one step of a byte above zero.
 struct Picture : RandomImage {
     Picture(cv::Size size, BitsPerChannel bits, int seed)
         : RandomImage(size.width, size.height, RGBA, bits, seed), full(bits == DEPTH_8U ? 255 : 1) {
         cv::Mat values = mat().reshape(1);
+        const cv::Mat faint = (values >= 0.05 * full) & (values < 0.07 * full);
         values.setTo(0, values < 0.05 * full);
+        values.setTo(full / 255, faint);
         const cv::Rect whole({}, size);
         mat()(cv::Rect(3, 4, 7, 6) & whole).setTo(0);
         mat()(cv::Rect(14, 9, 3, 3) & whole).setTo(0.4 * full);
