@@ -36,27 +36,32 @@ struct RgbTexture : TextureGpu {
 
 using GpuFilter = GlTest;
 
-TEST_F(GpuFilter, FlipMirrorsTheRowsWhateverTheStateAndTheRegions) {
+// The source's odd sizes keep every destination texel centre off the source's texel borders.
+TEST_F(GpuFilter, FlipMirrorsTheRowsWhateverTheStateTheRegionsAndTheSizes) {
     const RandomImage image(37, 23, Image::RGB);
     RgbTexture source(image);
-    RgbTexture destination(37, 23);
+    cv::Mat flipped;
+    cv::flip(image.mat(), flipped, 0);
     FlipV flip;
     flip.addROI(2, 2, 5, 5);
-    flip.prepareExecution(source, destination);
-    spoilGlState();
-    flip.execute();
+    for (const cv::Size size : {cv::Size(37, 23), cv::Size(74, 69), cv::Size(20, 11)}) {
+        RgbTexture destination(size.width, size.height);
+        flip.prepareExecution(source, destination);
+        spoilGlState();
+        flip.execute();
 
-    cv::Mat expected;
-    cv::flip(image.mat(), expected, 0);
-    EXPECT_EQ(maxDifference(destination.texels(), expected), 0);
-    EXPECT_NE(glInteger(GL_FRAMEBUFFER_BINDING_EXT), 0);
-    EXPECT_EQ(glInteger(GL_DRAW_BUFFER), GL_COLOR_ATTACHMENT1_EXT);
-    EXPECT_EQ(glInteger(GL_CURRENT_PROGRAM), 0);
-    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
-    cv::Vec4i viewport;
-    glGetIntegerv(GL_VIEWPORT, viewport.val);
-    EXPECT_EQ(viewport, cv::Vec4i(0, 0, 37, 23));
-    EXPECT_EQ(glInteger(GL_MATRIX_MODE), GL_MODELVIEW);
+        cv::Mat expected;
+        cv::resize(flipped, expected, size, 0, 0, cv::INTER_NEAREST_EXACT);
+        EXPECT_EQ(maxDifference(destination.texels(), expected), 0) << size;
+        EXPECT_NE(glInteger(GL_FRAMEBUFFER_BINDING_EXT), 0);
+        EXPECT_EQ(glInteger(GL_DRAW_BUFFER), GL_COLOR_ATTACHMENT1_EXT);
+        EXPECT_EQ(glInteger(GL_CURRENT_PROGRAM), 0);
+        EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+        cv::Vec4i viewport;
+        glGetIntegerv(GL_VIEWPORT, viewport.val);
+        EXPECT_EQ(viewport, cv::Vec4i(0, 0, size.width, size.height));
+        EXPECT_EQ(glInteger(GL_MATRIX_MODE), GL_MODELVIEW);
+    }
 }
 
 TEST_F(GpuFilter, OneFilterStretchesItsSourceOverDestinationsOfEverySize) {
