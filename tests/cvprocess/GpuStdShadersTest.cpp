@@ -1,3 +1,6 @@
+#include <cstdlib>
+#include <iostream>
+
 #include <opencv2/imgproc.hpp>
 
 #include <velnor/cvprocess/gpuStdShaders/FlipV.h>
@@ -81,6 +84,39 @@ TEST_F(GpuFilter, OneFilterStretchesItsSourceOverDestinationsOfEverySize) {
         cv::resize(image.mat(), expected, size, 0, 0, cv::INTER_NEAREST_EXACT);
         EXPECT_EQ(maxDifference(destination.texels(), expected), 0) << size;
     }
+}
+
+/// Runs a copy into a texture that takes the name of the destination before it, which was deleted while the
+/// filter's frame-buffer object was not bound (and so stayed attached to it). Ends the process with 0 if the
+/// new texture holds the copy.
+[[noreturn]] void copyIntoATextureOfAFreedName() {
+    const RandomImage image(8, 6, Image::RGB);
+    RgbTexture source(image);
+    TestFilter copy(false);
+    GLuint name = 0;
+    {
+        RgbTexture deleted(8, 6);
+        copy.prepareExecution(source, deleted);
+        copy.execute();
+        GlFbo::disable();
+        name = deleted.getTexId();
+    }
+    RgbTexture reborn(8, 6);
+    if (reborn.getTexId() != name) {
+        std::cerr << "the driver did not give the freed name to the next texture";
+        std::_Exit(2);
+    }
+    copy.prepareExecution(source, reborn);
+    copy.execute();
+    std::_Exit(maxDifference(reborn.texels(), image.mat()) == 0 ? 0 : 1);
+}
+
+// Many drivers give a freed name to the next texture; this one does so only when asked, before its context
+// opens, which the death test's new process does.
+TEST_F(GpuFilter, ADestinationThatTakesTheNameOfADeletedOneIsDrawnInto) {
+    setenv("force_gl_names_reuse", "true", 1);
+    EXPECT_EXIT(copyIntoATextureOfAFreedName(), ::testing::ExitedWithCode(0), "");
+    unsetenv("force_gl_names_reuse");
 }
 
 TEST_F(GpuFilter, RegionsLimitATwoSourceRunUntilTheyAreReset) {
