@@ -159,15 +159,17 @@ struct Case {
     int sources;
     std::unique_ptr<GpuStdShaders> (*make)();
     Texels (*oracle)(const Texels&, const Texels&);
+    bool takesSignedValues = false;  ///< its floating-point sources reach from -0.5 to 0.5
 };
 
 const Case kCases[] = {
-    {"And", 2, make<And>, both},
-    {"Or", 2, make<Or, nullptr>, [](auto& a, auto& b) -> Texels { return cv::min(a + b, 1.0); }},
-    {"Not", 1, make<Not, nullptr>, [](auto& a, auto&) -> Texels { return cv::Scalar::all(1) - a; }},
-    {"Subtract", 2, make<Subtract>, [](auto& a, auto& b) -> Texels { return cv::abs(a - b); }},
-    {"Classify", 2, make<Classify>, clippedDifference},
-    {"Xor", 2, make<Xor>, clippedDifference},
+    {"And", 2, make<And>, both, true},
+    {"Or", 2, make<Or, nullptr>, [](auto& a, auto& b) -> Texels { return cv::max(cv::min(a + b, 1.0), 0.0); },
+     true},
+    {"Not", 1, make<Not, nullptr>, [](auto& a, auto&) -> Texels { return cv::Scalar::all(1) - a; }, true},
+    {"Subtract", 2, make<Subtract>, [](auto& a, auto& b) -> Texels { return cv::abs(a - b); }, true},
+    {"Classify", 2, make<Classify>, clippedDifference, true},
+    {"Xor", 2, make<Xor>, clippedDifference, true},
     {"BGR2GRAY", 1, make<BGR2GRAY>, grey},
     {"RGB2GRAY", 1, make<RGB2GRAY>, grey},
     {"BGR2HSV", 1, make<BGR2HSV>, hsv<cv::COLOR_RGB2HSV>},
@@ -211,7 +213,12 @@ protected:
     static void check(GpuStdShaders& filter, cv::Size size, Image::BitsPerChannel bits, cv::Rect region) {
         const bool bytes = bits == Image::DEPTH_8U;
         const GLint format = bytes ? GL_RGBA8 : GL_RGBA32F_ARB;
-        const Picture a(size, bits, 1), b(size, bits, 2), before(size, bits, 3);
+        Picture a(size, bits, 1), b(size, bits, 2);
+        const Picture before(size, bits, 3);
+        if (!bytes && GetParam().takesSignedValues) {
+            a.mat() -= cv::Scalar::all(0.5);
+            b.mat() -= cv::Scalar::all(0.5);
+        }
         TextureGpu first(a, format, GL_TEXTURE_RECTANGLE_ARB);
         TextureGpu second(b, format, GL_TEXTURE_RECTANGLE_ARB);
         TextureGpu destination(before, format, GL_TEXTURE_RECTANGLE_ARB);
