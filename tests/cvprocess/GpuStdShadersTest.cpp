@@ -111,8 +111,8 @@ TEST_F(GpuFilter, OneFilterStretchesItsSourceOverDestinationsOfEverySize) {
     std::_Exit(maxDifference(reborn.texels(), image.mat()) == 0 ? 0 : 1);
 }
 
-// Many drivers give a freed name to the next texture; this one does so only when asked, before its context
-// opens, which the death test's new process does.
+// Many drivers give a freed name to the next texture. Mesa does so only when its option force_gl_names_reuse
+// is set before the context opens, as it is in the death test's new process.
 TEST_F(GpuFilter, ADestinationThatTakesTheNameOfADeletedOneIsDrawnInto) {
     setenv("force_gl_names_reuse", "true", 1);
     EXPECT_EXIT(copyIntoATextureOfAFreedName(), ::testing::ExitedWithCode(0), "");
