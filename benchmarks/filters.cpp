@@ -28,11 +28,11 @@ constexpr int kHeight = 480;
 
 /// Broad patches of all colours that blend into each other, under a camera's noise.
 struct Picture : Image {
-    Picture() : Image(kWidth, kHeight, RGB, DEPTH_8U) {
+    explicit Picture(int width = kWidth, int height = kHeight) : Image(width, height, RGB, DEPTH_8U) {
         cv::RNG random(1);
         cv::Mat3f patches(6, 8);
         cv::Mat3f smooth;
-        cv::Mat3f noise(kHeight, kWidth);
+        cv::Mat3f noise(height, width);
         random.fill(patches, cv::RNG::UNIFORM, 20, 235);
         random.fill(noise, cv::RNG::NORMAL, 0, 4);
         cv::resize(patches, smooth, noise.size());
@@ -41,14 +41,18 @@ struct Picture : Image {
 };
 
 struct Textures {
-    TextureGpu source{Picture(), GL_RGBA8, GL_TEXTURE_RECTANGLE_ARB};
-    TextureGpu destination{Picture(), GL_RGBA8, GL_TEXTURE_RECTANGLE_ARB};
+    Textures(int width, int height)
+        : source(Picture(width, height), GL_RGBA8, GL_TEXTURE_RECTANGLE_ARB),
+          destination(Picture(width, height), GL_RGBA8, GL_TEXTURE_RECTANGLE_ARB) {}
+
+    TextureGpu source;
+    TextureGpu destination;
 };
 
-template <typename Filter, auto... Arguments>
+template <typename Filter, int Width, int Height, auto... Arguments>
 void gpuFilter(benchmark::State& run) {
     examples::openContextOnce();
-    Textures textures;
+    Textures textures(Width, Height);
     Filter filter(Arguments...);
     filter.prepareExecution(textures.source, textures.destination);
     filter.execute();  // the driver compiles at the first draw
@@ -58,21 +62,23 @@ void gpuFilter(benchmark::State& run) {
     cvprocess::GlFbo::disable();
 }
 
+/// The same copy as the flip, with nothing around it.
+template <int Width, int Height>
 void bareQuad(benchmark::State& run) {
     examples::openContextOnce();
-    const Textures textures;
+    const Textures textures(Width, Height);
     cvprocess::GlFbo fbo;
     fbo.attachTexture(GL_TEXTURE_RECTANGLE_ARB, textures.destination.getTexId(), GL_COLOR_ATTACHMENT0_EXT, 0,
                       0);
     const cvprocess::GlFbo::Binding binding(fbo);
     core::gl::setDefaultDrawState();
-    core::gl::setFlatView(kWidth, kHeight, 0, kWidth, 0, kHeight);
+    core::gl::setFlatView(Width, Height, 0, Width, 0, Height);
     glBindTexture(GL_TEXTURE_RECTANGLE_ARB, textures.source.getTexId());
     glEnable(GL_TEXTURE_RECTANGLE_ARB);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
 
     const auto draw = [] {
-        core::gl::drawQuad({0, 0, kWidth, kHeight}, {0, 0, kWidth, kHeight});
+        core::gl::drawQuad({0, 0, Width, Height}, {0, 0, Width, Height});
         glFinish();
     };
     draw();
@@ -152,9 +158,12 @@ void colourFormula(benchmark::State& run) {
     }
 }
 
-const Comparison kFlip("flip", 1.2, gpuFilter<cvprocess::FlipV>, bareQuad);
-const Comparison kNot("filter_not", 1.25, gpuFilter<cvprocess::Not, nullptr>, bareQuad);
-const Comparison kGray("filter_gray", 1.25, gpuFilter<cvprocess::BGR2GRAY>, bareQuad);
+const Comparison kFlip("flip", 1.2, gpuFilter<cvprocess::FlipV, kWidth, kHeight>, bareQuad<kWidth, kHeight>);
+const Comparison kFlipSmall("flip_64", 1.5, gpuFilter<cvprocess::FlipV, 64, 64>, bareQuad<64, 64>);
+const Comparison kNot("filter_not", 1.25, gpuFilter<cvprocess::Not, kWidth, kHeight, nullptr>,
+                      bareQuad<kWidth, kHeight>);
+const Comparison kGray("filter_gray", 1.25, gpuFilter<cvprocess::BGR2GRAY, kWidth, kHeight>,
+                       bareQuad<kWidth, kHeight>);
 const Comparison kHistogram("histogram_cpu", 1.0, computeHistogram, calcHist);
 const Comparison kColourDetect("colour_detect", 0.25, colourDetector, colourFormula);
 
