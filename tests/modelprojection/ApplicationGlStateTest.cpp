@@ -494,10 +494,8 @@ struct ApplicationState : GpuOperations {
 };
 
 std::vector<cv::Mat> cleanResults(const std::vector<Operation>& operations) {
-    std::vector<cv::Mat> clean;
-    for (const Operation& operation : operations) {
-        clean.push_back(ApplicationState::resultOf(operation));
-    }
+    std::vector<cv::Mat> clean(operations.size());
+    std::transform(operations.begin(), operations.end(), clean.begin(), ApplicationState::resultOf);
     return clean;
 }
 
