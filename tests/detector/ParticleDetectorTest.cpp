@@ -172,13 +172,14 @@ TEST_F(ParticleDetection, ClustersAreWeightedByTheFirstTargetsLikelihood) {
     param.nParticles = 2;
     param.msBandwidth = 1000;
     param.msKernelType = math::CV::MS_UNIFORM;  // so that the one mode is the weighted mean
+    param.noiseVariance = 100;  // so that the particles are weighed where the diffusion took them
     model->addNewTargets(1, carriers);
     for (const int layers : {0, -1, 1}) {  // without a layer, with the equal weights of initialize()
         param.nLayers = layers;
         initialized();
-        const std::vector<double> x = particleColumns();
         const TargetList found = detect();
 
+        const std::vector<double> x = particleColumns();
         ASSERT_EQ(found.size(), 1u);
         EXPECT_NEAR(likelihood.pixelOf(*found[0]->mEstimate).x,
                     layers > 0 ? (x[0] * x[0] + x[1] * x[1]) / (x[0] + x[1]) : (x[0] + x[1]) / 2, 1e-9)
@@ -251,7 +252,8 @@ TEST_F(ParticleDetection, ClusterCentresAreTheModesOfTheWeightedParticles) {
     for (const auto& particle : *carriers[0]->mStateVec) {
         particles.push_back(poseData(*particle));
     }
-    const std::vector<Mode> modes = gaussianModes(particles, carriers[0]->mWeights, param.msBandwidth);
+    constexpr double kDefaultBandwidth = 30.0;  // what the configuration promises
+    const std::vector<Mode> modes = gaussianModes(particles, carriers[0]->mWeights, kDefaultBandwidth);
     ASSERT_EQ(found.size(), modes.size());
     ASSERT_GE(found.size(), 2u);
     for (std::size_t k = 0; k < modes.size(); ++k) {  // the clustering stops at steps below 0.001
