@@ -137,6 +137,26 @@ TEST_F(ParticleDetection, InitializeSpreadsEqualParticlesOverTheRange) {
     EXPECT_THAT(carriers[0]->mWeights, Each(DoubleEq(1.0 / 300)));
 }
 
+TEST_F(ParticleDetection, RangeAndNoiseGoToTheFirstModelAndEachTargetMovesByItsOwn) {
+    const auto other = examples::makeModel(1, examples::sheet(30, 30), Pose2d());
+    other->mDynamics->setInitialCentre(math::Vector{-100, 0, 0, 0, 0});  // column 60, with no range or noise
+    other->addNewTargets(1, carriers);
+    param.noiseVariance = 100;
+    param.nLayers = 2;
+    initialized();
+    const auto spread = [&](int carrier) {
+        const std::vector<double> columns = particleColumns(carrier);
+        const auto [least, most] = std::minmax_element(columns.begin(), columns.end());
+        return std::pair(*least, *most);
+    };
+    EXPECT_GT(spread(0).second - spread(0).first, 250);
+    EXPECT_EQ(spread(1), std::pair(60.0, 60.0));
+
+    detect();
+    EXPECT_GT(spread(0).second - spread(0).first, 10);
+    EXPECT_EQ(spread(1), std::pair(60.0, 60.0));
+}
+
 TEST_F(ParticleDetection, ResamplesAtEvenlySpacedThresholds) {
     const std::pair<std::vector<double>, std::vector<int>> cases[] = {
         {{0.5, 0.5, 0, 0}, {0, 0, 1, 1}},
