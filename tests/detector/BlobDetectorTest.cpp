@@ -161,6 +161,12 @@ TEST_F(BlobDetection, TrackedTargetsHideTheirBoxInCameraZero) {
     EXPECT_EQ(detect(), "FOUND 0 blobs\n");
 }
 
+TEST_F(BlobDetection, ATrackedBoxReachesTheNearestPixels) {
+    paint({81, 41, 41, 21});         // columns 81 to 121, rows 41 to 61
+    track({-59.4, -69.4, 0, 0, 0});  // a box from (80.6, 40.6) to (120.6, 60.6)
+    EXPECT_EQ(detect(), "FOUND 0 blobs\n");
+}
+
 TEST_F(BlobDetection, ParametersLimitCountAndArea) {
     paint({10, 10, 11, 11});
     paint({10, 50, 20, 20});
