@@ -267,17 +267,34 @@ TEST_F(HandTest, ThePalmIsTheWidestPlaceOfTheLargestContour) {
 }
 
 TEST_F(HandTest, BothLineSearchesFindTheEdgeInsideTheContoursBox) {
-    for (const int mode : {1, 0}) {
-        detector.mSmoothedImage.mat() = 0;
-        detector.mSmoothedImage.mat().colRange(250, 500) = cv::Scalar::all(255);
+    // The edge runs down the contour's box, 119 pixels long.
+    const cv::Scalar black = cv::Scalar::all(0);
+    const cv::Scalar white = cv::Scalar::all(255);
+    const struct {
+        const char* name;
+        int mode;
+        double r;
+        cv::Scalar left;
+        cv::Scalar right;
+        bool found;
+    } cases[] = {{"segment", 1, 300, black, white, true},
+                 {"whole line", 0, 300, black, white, true},
+                 {"moderate contrast", 1, 200, cv::Scalar::all(100), cv::Scalar::all(140), true},
+                 {"first channel weighed as red", 1, 200, black, {120, 0, 0}, true},
+                 {"segment shorter than a fifth of r", 1, 700, black, white, false}};
+    for (const auto& [name, mode, r, left, right, found] : cases) {
+        detector.mSmoothedImage.mat() = left;
+        detector.mSmoothedImage.mat().colRange(250, 500) = right;
         FilledImage mask(640, 480, Image::GREYSCALE);
         mask.mat()(cv::Rect(200, 100, 100, 120)) = 255;
         std::vector<CvPoint> ends;
         std::vector<math::Vector3> lines;
-        detector.detectLines(mask, ends, lines, detector.findBestContour(mask), 200.0, mode);
-        ASSERT_EQ(lines.size(), 1U) << mode;
-        EXPECT_LT(cv::norm(cv::Vec3d(lines[0].data()) - cv::Vec3d(1, 0, -249.5)), 0.51) << mode;
-        EXPECT_EQ(std::abs(ends.at(0).y - ends.at(1).y), mode == 1 ? 119 : 2000);
+        detector.detectLines(mask, ends, lines, detector.findBestContour(mask), r, mode);
+        ASSERT_EQ(lines.size(), found ? 1U : 0U) << name;
+        if (found) {
+            EXPECT_LT(cv::norm(cv::Vec3d(lines[0].data()) - cv::Vec3d(1, 0, -249.5)), 0.51) << name;
+            EXPECT_EQ(std::abs(ends.at(0).y - ends.at(1).y), mode == 1 ? 119 : 2000) << name;
+        }
     }
 }
 
