@@ -375,6 +375,30 @@ TEST_F(HandTest, AnotherPoseClassIsSearchedByPlainShifts) {
     EXPECT_EQ(cv::norm(cv::Vec<double, 5>(data.data())), 0.0);
 }
 
+TEST_F(HandTest, WithAnotherPoseClassEveryModelPointTakesTheNearestVertexOfAnyPart) {
+    models::ModelList models = {stage.addModel(examples::handMesh(), core::cvdata::Pose2d(6))};
+    HandDetector rigid(&stage.warp, 0, &stage.scene, models, nullptr);
+    core::cvdata::Pose& pose = *rigid.mModelTargets[0]->mStateVec->front()->pose();
+    const auto distance = [&](const core::cvdata::ShapeAppearance::Point& vertex, const CvPoint& point) {
+        math::Vector2 pixel;
+        stage.warp.warpPoint(pose, vertex.mPosition, pixel, nullptr, 0, vertex.mPart);
+        return std::hypot(pixel[0] - point.x, pixel[1] - point.y);
+    };
+    const Features features(rigid);
+    ASSERT_EQ(rigid.mModelPointVertices.size(), features.points.size());
+    int fromOtherParts = 0;
+    for (std::size_t i = 0; i < features.points.size(); ++i) {
+        double nearest = 1e8;
+        for (const auto* vertex : models[0]->mShapeAppearance->mPoints) {
+            nearest = std::min(nearest, distance(*vertex, features.points[i]));
+        }
+        const auto& taken = *rigid.mModelPointVertices[i];
+        EXPECT_NEAR(distance(taken, features.points[i]), nearest, 1e-9) << i;
+        fromOtherParts += (taken.mPart != 0) != features.flags[i];
+    }
+    EXPECT_GT(fromOtherParts, 0) << "the hand pose class would have given the same";
+}
+
 TEST_F(HandTest, AnAssignmentIsTakenOnlyIfItsErrorIsLower) {
     math::Matrix P3(3, 12);
     math::Matrix P2(2, 12);
