@@ -17,6 +17,18 @@ using examples::kSkinColour;
 
 constexpr double kTipTolerance = 0.25;  // palm radii
 
+/// How far the model's finger tips lie, at most, from where the camera sees the tips of the model pose.
+double modelTipOffset(const HandDetector& detector, const modelprojection::Warp& warp, int cam) {
+    const auto tips =
+        examples::fingerTips(warp, *detector.mModelTargets.at(0)->mStateVec->front()->pose(), cam);
+    double offset = 0.0;
+    for (std::size_t k = 0; k < tips.size(); ++k) {
+        const math::Vector3& tip = detector.mModelFingers.at(k).tip;
+        offset = std::max(offset, cv::norm(tips[k] - cv::Point2d(tip[0], tip[1])));
+    }
+    return offset;
+}
+
 class HandAtScale : public HandTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(HandAtScale, IsRecoveredAtEveryRotation) {
@@ -167,6 +179,7 @@ TEST_F(HandTest, WorksOnASecondCameraWithPaddedRowsAndFurtherModels) {
     param.height = 400;
     HandDetector second(&wide.warp, 1, &wide.scene, wide.models, &param);
     param.width = 0;
+    EXPECT_LT(modelTipOffset(second, wide.warp, 1), 10.0);
 
     const auto truth = wide.place(hand, kTypicalPose);
     const FilledImage frame(502, 400, Image::BGR, kBackground);
@@ -300,13 +313,11 @@ TEST_F(HandTest, BothLineSearchesFindTheEdgeInsideTheContoursBox) {
 
 TEST_F(HandTest, TheModelsFeaturesLieOnItsOwnParts) {
     EXPECT_LT(std::hypot(detector.mPalmCenter[0] - 320, detector.mPalmCenter[1] - 240), 3.0);
-    core::cvdata::Pose& pose = *detector.mModelTargets.at(0)->mStateVec->front()->pose();
-    EXPECT_EQ(pose.mData[0], 1.0);
-    const auto tips = examples::fingerTips(stage.warp, pose, 0);
+    EXPECT_EQ(detector.mModelTargets.at(0)->mStateVec->front()->pose()->mData[0], 1.0);
     ASSERT_EQ(detector.mModelFingers.size(), 5U);
+    EXPECT_LT(modelTipOffset(detector, stage.warp, 0), 10.0);
     for (int k = 0; k < 5; ++k) {
         const HandDetector::Finger& finger = detector.mModelFingers[k];
-        EXPECT_LT(cv::norm(tips[k] - cv::Point2d(finger.tip[0], finger.tip[1])), 10.0) << k;
         for (const int entry : {0, 3, 4, 5, 6}) {
             EXPECT_EQ(model->mShapeAppearance->mPoints.at(finger.modelVertex[entry])->mPart, k + 1) << entry;
         }
