@@ -171,6 +171,10 @@ TEST_F(BlobDetection, ParametersLimitCountAndArea) {
     paint({10, 10, 11, 11});
     paint({10, 50, 20, 20});
     paint({10, 90, 20, 20});
+    for (int k = 0; k < 30; ++k) {
+        paint({10 + 20 * (k % 15), 150 + 20 * (k / 15), 5, 5});
+    }
+    EXPECT_THAT(detect(), ::testing::StartsWith("FOUND 33 blobs")) << "no limits at first";
     detector.setParameter<double>(BlobDetector::MIN_BLOB_AREA, 100.0);
     EXPECT_THAT(detect(), ::testing::StartsWith("FOUND 2 blobs"));
     detector.setParameter<int>(BlobDetector::MAX_NOF_BLOBS, 1);
