@@ -280,33 +280,36 @@ TEST_F(HandTest, ThePalmIsTheWidestPlaceOfTheLargestContour) {
 }
 
 TEST_F(HandTest, BothLineSearchesFindTheEdgeInsideTheContoursBox) {
-    // The edge runs down the contour's box, 119 pixels long.
+    // The edge runs down the contour's box, from its top to its bottom row.
     const cv::Scalar black = cv::Scalar::all(0);
     const cv::Scalar white = cv::Scalar::all(255);
+    const cv::Rect tall(200, 100, 100, 120);
     const struct {
         const char* name;
         int mode;
         double r;
         cv::Scalar left;
         cv::Scalar right;
+        cv::Rect box;
         bool found;
-    } cases[] = {{"segment", 1, 300, black, white, true},
-                 {"whole line", 0, 300, black, white, true},
-                 {"moderate contrast", 1, 200, cv::Scalar::all(100), cv::Scalar::all(140), true},
-                 {"first channel weighed as red", 1, 200, black, {120, 0, 0}, true},
-                 {"segment shorter than a fifth of r", 1, 700, black, white, false}};
-    for (const auto& [name, mode, r, left, right, found] : cases) {
+    } cases[] = {{"segment", 1, 300, black, white, tall, true},
+                 {"whole line", 0, 300, black, white, tall, true},
+                 {"moderate contrast", 1, 200, cv::Scalar::all(100), cv::Scalar::all(140), tall, true},
+                 {"first channel weighed as red", 1, 200, black, {120, 0, 0}, tall, true},
+                 {"segment shorter than a fifth of r", 1, 700, black, white, tall, false},
+                 {"segment of 30 pixels", 1, 50, black, white, {200, 150, 100, 30}, true}};
+    for (const auto& [name, mode, r, left, right, box, found] : cases) {
         detector.mSmoothedImage.mat() = left;
         detector.mSmoothedImage.mat().colRange(250, 500) = right;
         FilledImage mask(640, 480, Image::GREYSCALE);
-        mask.mat()(cv::Rect(200, 100, 100, 120)) = 255;
+        mask.mat()(box) = 255;
         std::vector<CvPoint> ends;
         std::vector<math::Vector3> lines;
         detector.detectLines(mask, ends, lines, detector.findBestContour(mask), r, mode);
         ASSERT_EQ(lines.size(), found ? 1U : 0U) << name;
         if (found) {
             EXPECT_LT(cv::norm(cv::Vec3d(lines[0].data()) - cv::Vec3d(1, 0, -249.5)), 0.51) << name;
-            EXPECT_EQ(std::abs(ends.at(0).y - ends.at(1).y), mode == 1 ? 119 : 2000) << name;
+            EXPECT_EQ(std::abs(ends.at(0).y - ends.at(1).y), mode == 1 ? box.height - 1 : 2000) << name;
         }
     }
 }
