@@ -434,6 +434,27 @@ TEST_F(HandTest, AnAssignmentIsTakenOnlyIfItsErrorIsLower) {
     EXPECT_LT(best, 0.5 * overAll);
 }
 
+TEST_F(HandTest, AnExactAssignmentToBentFingersScoresNoError) {
+    const math::Vector bent{30, 20, -40, 60, -25, -15, 10, 20, 30};
+    const auto truth = examples::posedState(*model, stage.warp, bent);
+    math::Matrix P3(3, 12);
+    math::Matrix P2(2, 12);
+    math::Vector labels(12);
+    for (int i = 0; i < 12; ++i) {
+        const auto& vertex = *detector.mModelPointVertices.at(i);
+        math::Vector2 pixel;
+        stage.warp.warpPoint(*truth->pose(), vertex.mPosition, pixel, nullptr, 0, vertex.mPart);
+        P3.setColumnSlice({vertex.mPosition[0], vertex.mPosition[1], vertex.mPosition[2]}, i);
+        P2.setColumnSlice(pixel, i);
+        labels[i] = vertex.mPart;
+    }
+    double best = 1e7;
+    math::Vector pose(9);
+    ASSERT_TRUE(detector.computeError(P3, P2, labels, best, pose, -1));
+    EXPECT_LT(best, 1e-6);
+    EXPECT_LT(cv::norm(cv::Vec<double, 9>(pose.data()) - cv::Vec<double, 9>(bent.data())), 1e-6) << pose;
+}
+
 TEST_F(HandTest, LinesAreDrawnAcrossTheImage) {
     std::vector<math::Vector3> lines = {{1, 0, -110}, {0, 1, -50}, {4e-8, -1, 300}};
     const cv::Mat_<cv::Vec3b> pixels = image.mat();
