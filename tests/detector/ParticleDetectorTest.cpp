@@ -144,17 +144,18 @@ TEST_F(ParticleDetection, RangeAndNoiseGoToTheFirstModelAndEachTargetMovesByItsO
     param.noiseVariance = 100;
     param.nLayers = 2;
     initialized();
-    const auto spread = [&](int carrier) {
+    const auto columnRange = [&](int carrier) {
         const std::vector<double> columns = particleColumns(carrier);
         const auto [least, most] = std::minmax_element(columns.begin(), columns.end());
-        return std::pair(*least, *most);
+        return cv::Vec2d(*least, *most);
     };
-    EXPECT_GT(spread(0).second - spread(0).first, 250);
-    EXPECT_EQ(spread(1), std::pair(60.0, 60.0));
+    const cv::Vec2d still(60, 60);
+    EXPECT_LT(cv::norm(columnRange(1) - still), 1e-9);
+    EXPECT_GT(columnRange(0)[1] - columnRange(0)[0], 250);
 
     detect();
-    EXPECT_GT(spread(0).second - spread(0).first, 10);
-    EXPECT_EQ(spread(1), std::pair(60.0, 60.0));
+    EXPECT_LT(cv::norm(columnRange(1) - still), 1e-9);
+    EXPECT_GT(columnRange(0)[1] - columnRange(0)[0], 10);
 }
 
 TEST_F(ParticleDetection, ResamplesAtEvenlySpacedThresholds) {
