@@ -162,12 +162,26 @@ TEST_F(Renderer, FlatFacesAndTheOutlineTakeTheChosenColours) {
 }
 
 TEST_F(Renderer, LitFacesFollowTheLightingEquation) {
-    placeCube({{0.5, 0.0, 0.2, 1}, {0.5, 1.0, 0.0, 1}});
-    // 0.7 of the ambient colour, and 0.8 of the diffuse one under a light at 45 degrees.
-    const cv::Vec3d expected =
-        255 * (0.7 * cv::Vec3d(0.5, 0, 0.2) + 0.8 * std::sqrt(0.5) * cv::Vec3d(0.5, 1, 0));
-    for (const auto mode : {GLRenderer::DRAW_FACES_LIT, GLRenderer::DRAW_TEXTURED_LIT}) {
-        EXPECT_LT(cv::norm(cv::Vec3d(draw(mode)(75, 100)) - expected), 1.0);
+    const cv::Vec3d ambient(0.5, 0.0, 0.2), diffuse(0.5, 1.0, 0.0);
+    models::ObjModel* cube = addModel(painted(examples::cube(80), {{ambient[0], ambient[1], ambient[2], 1},
+                                                                   {diffuse[0], diffuse[1], diffuse[2], 1}}),
+                                      RigidPose3d());
+    // The front face, turned up or down to the light, which comes from above the camera.
+    for (const double tiltDeg : {0.0, 30.0, -30.0}) {
+        SCOPED_TRACE(testing::Message() << "tilted by " << tiltDeg << " degrees");
+        removeTargets();
+        const auto state = place(cube, {0.5, 0.5, 340, tiltDeg, 0, 0});
+        const math::Vector4 normal = state->pose()->mPartTransforms[0] * math::Vector4(0, 0, -1, 0);
+        const cv::Vec3d towardsCamera(normal[0], -normal[1], -normal[2]);  // in the eye frame, y up
+        const double facing = std::max(towardsCamera.dot(cv::normalize(cv::Vec3d(0, 1, 1))), 0.0);
+        math::Vector2 centre;
+        warp.warpPoint(*state->pose(), math::Vector4(0, 0, -40, 1), centre, nullptr, 0, 0);
+
+        // 0.7 of the ambient colour, and 0.8 of the diffuse one as much as the face faces the light.
+        const cv::Vec3d expected = 255 * (0.7 * ambient + 0.8 * facing * diffuse);
+        for (const auto mode : {GLRenderer::DRAW_FACES_LIT, GLRenderer::DRAW_TEXTURED_LIT}) {
+            EXPECT_LT(cv::norm(cv::Vec3d(draw(mode)(cvFloor(centre[1]), cvFloor(centre[0]))) - expected), 1.0);
+        }
     }
     renderer.setParameter<std::vector<float>>(GLRenderer::LIGHT_POSITION, {0, 0, -1, 0});
     EXPECT_LT(
@@ -176,22 +190,58 @@ TEST_F(Renderer, LitFacesFollowTheLightingEquation) {
 }
 
 TEST_F(Renderer, ATextureIsShownUprightOnFrontFacesOnly) {
-    Mesh::Material material = plainColour(0.5, 0.5, 0.5);
-    material.texture.reset(new RandomImage(30, 20, Image::BGR));
-    Picture expected;
-    cv::cvtColor(material.texture->mat(), expected, cv::COLOR_BGR2RGB);
-    const Mesh poster = painted(sheet(30, 20), material);
-    spoilGlState();
-    place(addModel(withPart(poster, poster, {40, 0, 0}), RigidPose3d(2)), {0, 0, 300, 0, 0, 0});
-
-    const double shade = 0.7 * 0.3 + 0.8 * std::sqrt(0.5) * 0.5;
-    for (const cv::Rect place : {cv::Rect(85, 65, 30, 20), cv::Rect(125, 65, 30, 20)}) {
-        EXPECT_LE(maxDifference(draw(GLRenderer::DRAW_TEXTURED)(place), expected), 2);
-        EXPECT_LE(maxDifference(draw(GLRenderer::DRAW_TEXTURED_LIT)(place), expected * shade), 2);
+    std::vector<Mesh> posters;
+    std::vector<Picture> expected;
+    for (const int seed : {1, 2}) {
+        Mesh::Material material = plainColour(0.5, 0.5, 0.5);
+        material.texture.reset(new RandomImage(30, 20, Image::BGR, Image::DEPTH_8U, seed));
+        cv::cvtColor(material.texture->mat(), expected.emplace_back(), cv::COLOR_BGR2RGB);
+        posters.push_back(painted(sheet(30, 20), material));
     }
-    states[0]->setPoseData({0, 0, 300, 0, 180, 0});
-    warp.warpUpdate(states, 0);
-    EXPECT_EQ(cv::norm(draw(GLRenderer::DRAW_TEXTURED)), 0);
+    spoilGlState();
+
+    // Side by side, as two parts or as one part with two materials.
+    for (const bool onePart : {false, true}) {
+        SCOPED_TRACE(onePart ? "one part" : "two parts");
+        Mesh posterPair = withPart(posters[0], posters[1], {40, 0, 0});
+        for (Mesh::Vertex& vertex : posterPair.vertices) {
+            vertex.part = onePart ? 0 : vertex.part;
+        }
+        removeTargets();
+        place(addModel(posterPair, RigidPose3d(onePart ? 1 : 2)), {0, 0, 300, 0, 0, 0});
+
+        const double shade = 0.7 * 0.3 + 0.8 * std::sqrt(0.5) * 0.5;
+        const cv::Rect places[] = {{85, 65, 30, 20}, {125, 65, 30, 20}};
+        for (const int k : {0, 1}) {
+            EXPECT_LE(maxDifference(draw(GLRenderer::DRAW_TEXTURED)(places[k]), expected[k]), 2);
+            EXPECT_LE(maxDifference(draw(GLRenderer::DRAW_TEXTURED_LIT)(places[k]), expected[k] * shade), 2);
+        }
+        states[0]->setPoseData({0, 0, 300, 0, 180, 0});
+        warp.warpUpdate(states, 0);
+        EXPECT_EQ(cv::norm(draw(GLRenderer::DRAW_TEXTURED)), 0);
+    }
+}
+
+TEST_F(Renderer, AnEnlargedTextureBlendsNeighbouringTexelsInEitherChannelOrder) {
+    for (const auto channels : {Image::BGR, Image::RGB}) {
+        SCOPED_TRACE(channels == Image::BGR ? "blue, green, red" : "red, green, blue");
+        Mesh::Material material = plainColour(1, 1, 1);
+        material.texture.reset(new RandomImage(12, 8, channels));
+        Picture texels = material.texture->mat().clone();
+        if (channels == Image::BGR) {
+            cv::cvtColor(texels, texels, cv::COLOR_BGR2RGB);
+        }
+        removeTargets();
+        place(addModel(painted(sheet(120, 80), material), RigidPose3d()), {0, 0, 300, 0, 0, 0});
+
+        // Ten times as large on the screen: each pixel mixes the four texels around it. Half a texel from the
+        // border there are no four.
+        Picture expected;
+        cv::resize(texels, expected, {120, 80}, 0, 0, cv::INTER_LINEAR);
+        const cv::Rect inner(45, 40, 110, 70);
+        EXPECT_LE(maxDifference(draw(GLRenderer::DRAW_TEXTURED)(inner), expected(inner - cv::Point(40, 35))),
+                  2);
+    }
 }
 
 TEST_F(Renderer, ABackgroundIsUprightAndBehindTheTargets) {
@@ -215,15 +265,17 @@ TEST_F(Renderer, ABackgroundIsUprightAndBehindTheTargets) {
 }
 
 TEST_F(Renderer, ARegionIsTheBoxAroundAllTargetsWithinTheImage) {
-    models::ObjModel* model = addModel(sheet(30, 40), Pose2d());
-    const std::pair<std::vector<cv::Point2d>, cv::Rect> cases[] = {
-        {{{-74.5, -34.5}, {15, -50}}, {10, 5, 120, 55}},
-        {{{-100, 70}}, {0, 125, 15, 25}},
-        {{{-1e12, 0}, {1e12, 0}}, {0, 55, kWidth, 40}},
-        {{{500, 0}}, {}},
-        {{{0, 0}, {NAN, 0}}, {}},
-        {{}, {}}};
-    for (const auto& [positions, region] : cases) {
+    models::ObjModel* onePart = addModel(sheet(30, 40), Pose2d());
+    models::ObjModel* twoParts = addModel(withPart(sheet(30, 40), sheet(10, 10), {40, 0, 0}), Pose2d(2));
+    const std::tuple<models::ObjModel*, std::vector<cv::Point2d>, cv::Rect> cases[] = {
+        {onePart, {{-74.5, -34.5}, {15, -50}}, {10, 5, 120, 55}},
+        {onePart, {{-100, 70}}, {0, 125, 15, 25}},
+        {onePart, {{-1e12, 0}, {1e12, 0}}, {0, 55, kWidth, 40}},
+        {onePart, {{500, 0}}, {}},
+        {onePart, {{0, 0}, {NAN, 0}}, {}},
+        {onePart, {}, {}},
+        {twoParts, {{-50, 0}}, {35, 55, 60, 40}}};
+    for (const auto& [model, positions, region] : cases) {
         removeTargets();
         for (const cv::Point2d& position : positions) {
             place(model, {position.x, position.y, 0, 0, 0});
