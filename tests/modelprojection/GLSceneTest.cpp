@@ -121,6 +121,14 @@ TEST_F(Scene, ShapesThatShareAnIdAndRebuildsLeaveNoNamesBehind) {
         scene.prepareDisplayLists({first.get(), second.get()});
         EXPECT_EQ(countGlNames(), empty + 8);  // seven lists and a texture
     }
+    // The lists are the last model's: the sheet's two triangles, not the cube's twelve.
+    const auto state = posedState(*first, warp, {0, 0, 10, 0, 0, 0});
+    std::vector<int> allLinks{-1};
+    scene.setOpenGlProjection({state}, {first.get()}, cameras[0], 0, allLinks);
+    EXPECT_EQ(primitivesOf([&] {
+                  scene.renderSingleObject(state.get(), first.get(), GLScene::RENDER_FACES, 0, 0, 0);
+              }).size(),
+              2u);
     scene.deleteDisplayLists();
     EXPECT_EQ(countGlNames(), empty);
 }
