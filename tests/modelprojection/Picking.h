@@ -6,7 +6,7 @@
 
 namespace velnor::tests {
 
-/// The lists of one back-projection. State i has the id 10 + i, and outputs start as (9, 9, 9, 9).
+/// The lists of one back-projection. State i has the id `firstId` + i, and outputs start as (9, 9, 9, 9).
 struct Picking {
     explicit Picking(std::vector<math::Vector2> queried)
         : pixels(std::move(queried)),
@@ -15,10 +15,10 @@ struct Picking {
           targetIds(pixels.size(), -1),
           linkIds(pixels.size(), 99) {}
 
-    void run(modelprojection::WarpBack& warp, const examples::Stage& stage, int cam) {
+    void run(modelprojection::WarpBack& warp, const examples::Stage& stage, int cam, int firstId = 10) {
         std::vector<int> stateIds;
         for (std::size_t i = 0; i < stage.states.size(); ++i) {
-            stateIds.push_back(10 + static_cast<int>(i));
+            stateIds.push_back(firstId + static_cast<int>(i));
         }
         auto pixelList = addressesOf(pixels);
         auto pointList = addressesOf(points);

@@ -21,7 +21,7 @@ using ::testing::Each;
 using ::testing::ElementsAre;
 
 struct BackProjection : GlTest, Stage {
-    BackProjection() : Stage({{160, 120, 240.0}, {101, 77, 130.0}}) {}
+    BackProjection() : Stage({{160, 120, 240.0}, {101, 77, 130.0}, {160, 90, 240.0}}) {}
 
     /// Whether the centre of a pixel is clear of the edges of what it shows.
     static bool isClearOfEdges(const RayCast& rays, const cv::Vec2d& centre) {
@@ -80,6 +80,7 @@ TEST_F(BackProjection, AgreesWithARayCastOnSolidsThatHideEachOther) {
     expectAgreesWithRayCast(0, 7);
     expectAgreesWithRayCast(1, 1);    // another size, and as many points as fit
     expectAgreesWithRayCast(0, 131);  // less than one row
+    expectAgreesWithRayCast(2, 3);    // as wide as the first, but not as high
 }
 
 TEST_F(BackProjection, AgreesWithARayCastOnPlanarPoses) {
@@ -155,8 +156,12 @@ TEST_F(BackProjection, AnotherTargetOrAnExcludedFaceInFrontIsAMiss) {
     picking.targetIds = {10, 11, -5, 10};
     picking.run(warpBack, *this, 0);
     EXPECT_THAT(picking.targetIds, ElementsAre(-1, 11, 11, 10));
+    picking.targetIds = {0, 1, -1, 0};  // 0 is an id like any other
+    picking.run(warpBack, *this, 0, 0);
+    EXPECT_THAT(picking.targetIds, ElementsAre(-1, 1, 1, 0));
 
     models[1]->mShapeAppearance->mFaces[0]->mExcluded = true;
+    picking.targetIds = {10, 11, -5, 10};
     picking.run(warpBack, *this, 0);
     EXPECT_THAT(picking.linkIds, ElementsAre(-1, -1, -1, 0));
 }
