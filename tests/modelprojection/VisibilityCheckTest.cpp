@@ -133,19 +133,28 @@ TEST_F(Visibility, SamplesCarryTheProjectionAndJacobianOfTheirCamera) {
     check.init();
     EXPECT_THAT(check.resample().mEdges.at(0).points.at(0)->jacobian, IsEmpty());
 
-    check.setParameter<bool>(VisibilityCheck::COMPUTE_JACOBIANS, true);
-    for (const auto& edge : check.resample().mEdges) {
-        for (const auto* point : edge.points) {
-            math::Vector2 pixel;
-            std::vector<math::Vector2> jacobian;
-            stage.warp.warpPoint(*stage.states[0]->pose(), point->modelPoint, pixel, &jacobian, 1, 0);
-            ASSERT_EQ(point->jacobian.size(), 6u);
-            EXPECT_EQ(cv::Vec2d(point->screenPoint.data()), cv::Vec2d(pixel.data()));
-            for (int k = 0; k < 6; ++k) {
-                EXPECT_EQ(cv::Vec2d(point->jacobian[k].data()), cv::Vec2d(jacobian[k].data()));
+    const auto expectProjectedBy = [&](const VisContourSamplePts& list, core::State& state) {
+        for (const auto& edge : list.mEdges) {
+            for (const auto* point : edge.points) {
+                math::Vector2 pixel;
+                std::vector<math::Vector2> jacobian;
+                stage.warp.warpPoint(*state.pose(), point->modelPoint, pixel, &jacobian, 1, 0);
+                ASSERT_EQ(point->jacobian.size(), 6u);
+                EXPECT_EQ(cv::Vec2d(point->screenPoint.data()), cv::Vec2d(pixel.data()));
+                for (int k = 0; k < 6; ++k) {
+                    EXPECT_EQ(cv::Vec2d(point->jacobian[k].data()), cv::Vec2d(jacobian[k].data()));
+                }
             }
         }
-    }
+    };
+    check.setParameter<bool>(VisibilityCheck::COMPUTE_JACOBIANS, true);
+    expectProjectedBy(check.resample(), *stage.states[0]);
+
+    // A re-projection with another pose gives the points that pose's derivatives too.
+    const auto moved = examples::posedState(*cube, stage.warp, {30, 10, 450, 30, 25, 20});
+    check.sampleLists()[0]->mUpToDate = false;
+    check.warpScreen(moved, 0);
+    expectProjectedBy(*check.sampleLists()[0], *moved);
 }
 
 TEST_F(Visibility, PlainAndSilhouetteOnlyChecksShareOneScene) {
@@ -193,6 +202,37 @@ TEST_F(Visibility, TheAnglesDecideWhichEdgesAreCreases) {
             EXPECT_EQ(hasEdgeAlongZ(0, 0), valleyDeg > 90);
         }
     }
+}
+
+TEST_F(Visibility, ByDefaultAFoldOf135DegreesIsACreaseOnlyWhereItIsConcave) {
+    // A strip folded along two lines, x = -25 and x = 25, by 45 degrees each: towards the camera on the left,
+    // away from it on the right.
+    const double fold = 30;  // how far each outer face reaches along x and along z
+    const std::vector<cv::Point2d> profile = {{-25 - fold, -fold}, {-25, 0}, {25, 0}, {25 + fold, fold}};
+    examples::Mesh strip;
+    for (std::size_t i = 0; i + 1 < profile.size(); ++i) {
+        const cv::Point2d& a = profile[i];
+        const cv::Point2d& b = profile[i + 1];
+        auto& polygon = strip.polygons.emplace_back();
+        for (const cv::Vec3d& corner : {cv::Vec3d(a.x, 40, a.y), cv::Vec3d(b.x, 40, b.y),
+                                        cv::Vec3d(b.x, -40, b.y), cv::Vec3d(a.x, -40, a.y)}) {
+            polygon.vertices.push_back(static_cast<int>(strip.vertices.size()));
+            strip.vertices.push_back({corner[0], corner[1], corner[2]});
+        }
+    }
+    stage.removeTargets();
+    stage.place(stage.addModel(strip, RigidPose3d()), {0, 0, 400, 10, 15, 0});
+    Check check(stage);
+    check.init();
+    const auto& edges = check.resample().mEdges;
+    const auto hasFoldAt = [&](double x) {
+        return std::any_of(edges.begin(), edges.end(), [&](const auto& e) {
+            return e.start[0] == x && e.end[0] == x && e.start[2] == 0 && e.end[2] == 0;
+        });
+    };
+    EXPECT_TRUE(hasFoldAt(-25));
+    EXPECT_FALSE(hasFoldAt(25));
+    EXPECT_EQ(edges.size(), 9u);  // and the eight edges of the outline
 }
 
 TEST_F(Visibility, TheSearchDropsTheFartherOfTwoCloseParallelEdges) {
