@@ -1,3 +1,4 @@
+#include <velnor/platform/corebase/ParametricPose.h>
 #include <velnor/platform/corebase/Pose2d.h>
 #include <velnor/platform/corebase/RigidPose3d.h>
 
@@ -16,6 +17,25 @@ using modelprojection::GLScene;
 using modelprojection::ModelProjectionException;
 using ::testing::DoubleNear;
 using ::testing::ElementsAre;
+
+/// Two parts, one behind the other. The data are the first part's position and how much farther the second lies.
+class StackedPose : public core::cvdata::ParametricPose {
+public:
+    StackedPose() : ParametricPose(DataReprType(FAMILY_3D | 0x3e), 4, 2) {}
+    StackedPose* clone() const override { return new StackedPose(*this); }
+    int initFromPoints(const math::Matrix&, const math::Matrix&, const math::SquareMatrix&,
+                       const math::Vector*) override {
+        return -1;
+    }
+
+private:
+    void computeTransforms() override {
+        for (const int part : {0, 1}) {
+            mPartTransforms[part] = math::Transform::rigid({mData[0], mData[1], mData[2] + part * mData[3]}, {});
+        }
+    }
+    void computeDerivatives() override {}
+};
 
 struct Scene : GlTest, Stage {
     Scene() : Stage({{640, 480, 240.0}}) {}
@@ -66,6 +86,10 @@ TEST_F(Scene, TheDepthRangeJustHoldsTheTargets) {
 
     removeTargets();
     EXPECT_TRUE(cv::checkRange(projection()));
+    place(addModel(withPart(sphere(1, 4, 2), sphere(1, 4, 2), {}), StackedPose()), {0, 0, 10, 20});
+    EXPECT_THAT(nearAndFar(), ElementsAre(DoubleNear(8.9, 1e-4), DoubleNear(31.1, 1e-4)));
+
+    removeTargets();
     place(addModel(withPart(sheet(2, 2), sheet(6, 8), {}), Pose2d(2)), {0, 0, 0, 0, 0});
     EXPECT_LT(cv::norm(projection() - cv::Matx44d::diag({1 / 320.0, 1 / 240.0, -1 / 5.1, 1})), 1e-7);
 }
