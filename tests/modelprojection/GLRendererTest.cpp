@@ -234,13 +234,21 @@ TEST_F(Renderer, AnEnlargedTextureBlendsNeighbouringTexelsInEitherChannelOrder) 
         removeTargets();
         place(addModel(painted(sheet(120, 80), material), RigidPose3d()), {0, 0, 300, 0, 0, 0});
 
-        // Ten times as large on the screen: each pixel mixes the four texels around it. Half a texel from the
-        // border there are no four.
-        Picture expected;
-        cv::resize(texels, expected, {120, 80}, 0, 0, cv::INTER_LINEAR);
-        const cv::Rect inner(45, 40, 110, 70);
-        EXPECT_LE(maxDifference(draw(GLRenderer::DRAW_TEXTURED)(inner), expected(inner - cv::Point(40, 35))),
-                  2);
+        // Ten times as large on the screen: each pixel mixes the four texels around its centre. Within half a
+        // texel of the border, what lies beyond is black.
+        const auto texel = [&](int x, int y) {
+            return x >= 0 && x < texels.cols && y >= 0 && y < texels.rows ? cv::Vec3d(texels(y, x)) : cv::Vec3d();
+        };
+        Picture expected(80, 120);
+        for (int i = 0; i < expected.cols * expected.rows; ++i) {
+            const cv::Point pixel(i % expected.cols, i / expected.cols);
+            const double x = (pixel.x + 0.5) / 10 - 0.5, y = (pixel.y + 0.5) / 10 - 0.5;
+            const int x0 = cvFloor(x), y0 = cvFloor(y);
+            const double fx = x - x0, fy = y - y0;
+            expected(pixel) = (1 - fy) * ((1 - fx) * texel(x0, y0) + fx * texel(x0 + 1, y0)) +
+                              fy * ((1 - fx) * texel(x0, y0 + 1) + fx * texel(x0 + 1, y0 + 1));
+        }
+        EXPECT_LE(maxDifference(draw(GLRenderer::DRAW_TEXTURED)(cv::Rect(40, 35, 120, 80)), expected), 2);
     }
 }
 
