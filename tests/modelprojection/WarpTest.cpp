@@ -271,6 +271,11 @@ TEST_F(CameraModel, ScreenRegionsOfAPartInSpace) {
                 Pointwise(DoubleNear(1e-9), {320 - 100 / 7.0, 240.0, 100 / 7.0, 200 / 7.0}));
     warp.getScreenBoundingCircle(state, *model, x, y, w, 0, 1);
     EXPECT_NEAR(w, std::hypot(40, 20, 100) * 500 / 600, 1e-9);
+    // The displaced camera sees the part's origin at another depth, with a vertical focal length of 880.
+    const Vector4 origin(0, 0, 600, 1);
+    warp.getScreenBoundingCircle(state, *model, x, y, w, 2, 1);
+    EXPECT_LT(cv::norm(cv::Vec2d(x, y) - cv::Vec2d(displaced.perspectiveProjection(origin).data())), 1e-9);
+    EXPECT_NEAR(w, std::hypot(40, 20, 100) * 880 / (displaced.sensorPosition() * origin)[2], 1e-9);
     EXPECT_THROW_MESSAGE(warp.getScreenBoundingLimitsOfFace(state, *model, 12, x, y, w, h, 0, 1),
                          ModelProjectionException, "ERROR: Face id is too high!");
 }
