@@ -180,7 +180,8 @@ TEST_F(Renderer, LitFacesFollowTheLightingEquation) {
         // 0.7 of the ambient colour, and 0.8 of the diffuse one as much as the face faces the light.
         const cv::Vec3d expected = 255 * (0.7 * ambient + 0.8 * facing * diffuse);
         for (const auto mode : {GLRenderer::DRAW_FACES_LIT, GLRenderer::DRAW_TEXTURED_LIT}) {
-            EXPECT_LT(cv::norm(cv::Vec3d(draw(mode)(cvFloor(centre[1]), cvFloor(centre[0]))) - expected), 1.0);
+            EXPECT_LT(cv::norm(cv::Vec3d(draw(mode)(cvFloor(centre[1]), cvFloor(centre[0]))) - expected),
+                      1.0);
         }
     }
     renderer.setParameter<std::vector<float>>(GLRenderer::LIGHT_POSITION, {0, 0, -1, 0});
@@ -237,7 +238,8 @@ TEST_F(Renderer, AnEnlargedTextureBlendsNeighbouringTexelsInEitherChannelOrder) 
         // Ten times as large on the screen: each pixel mixes the four texels around its centre. Within half a
         // texel of the border, what lies beyond is black.
         const auto texel = [&](int x, int y) {
-            return x >= 0 && x < texels.cols && y >= 0 && y < texels.rows ? cv::Vec3d(texels(y, x)) : cv::Vec3d();
+            return x >= 0 && x < texels.cols && y >= 0 && y < texels.rows ? cv::Vec3d(texels(y, x))
+                                                                          : cv::Vec3d();
         };
         Picture expected(80, 120);
         for (int i = 0; i < expected.cols * expected.rows; ++i) {

@@ -18,7 +18,8 @@ using modelprojection::ModelProjectionException;
 using ::testing::DoubleNear;
 using ::testing::ElementsAre;
 
-/// Two parts, one behind the other. The data are the first part's position and how much farther the second lies.
+/// Two parts, one behind the other. The data are the first part's position and how much farther the second
+/// lies.
 class StackedPose : public core::cvdata::ParametricPose {
 public:
     StackedPose() : ParametricPose(DataReprType(FAMILY_3D | 0x3e), 4, 2) {}
@@ -31,7 +32,8 @@ public:
 private:
     void computeTransforms() override {
         for (const int part : {0, 1}) {
-            mPartTransforms[part] = math::Transform::rigid({mData[0], mData[1], mData[2] + part * mData[3]}, {});
+            mPartTransforms[part] =
+                math::Transform::rigid({mData[0], mData[1], mData[2] + part * mData[3]}, {});
         }
     }
     void computeDerivatives() override {}
