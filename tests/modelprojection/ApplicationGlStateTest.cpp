@@ -193,17 +193,25 @@ void enableOtherLights(bool on) {
     }
 }
 
+constexpr GLenum kSpotSettings[] = {GL_SPOT_CUTOFF, GL_CONSTANT_ATTENUATION, GL_LINEAR_ATTENUATION,
+                                    GL_QUADRATIC_ATTENUATION};
+
 /// A narrow cone, dimmed with the distance.
-void setSpotLight0(float cutoffDeg, float constantAttenuation) {
-    glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, cutoffDeg);
-    glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, constantAttenuation);
+void setSpotLight0(bool on) {
+    const GLfloat values[] = {on ? 10.0f : 180.0f, on ? 3.0f : 1.0f, on ? 0.01f : 0.0f, on ? 1e-4f : 0.0f};
+    for (std::size_t i = 0; i < std::size(kSpotSettings); ++i) {
+        glLightf(GL_LIGHT0, kSpotSettings[i], values[i]);
+    }
 }
 
 std::vector<double> readSpotLight0() {
-    GLfloat cutoff = 0, attenuation = 0;
-    glGetLightfv(GL_LIGHT0, GL_SPOT_CUTOFF, &cutoff);
-    glGetLightfv(GL_LIGHT0, GL_CONSTANT_ATTENUATION, &attenuation);
-    return {cutoff, attenuation};
+    std::vector<double> values;
+    for (const GLenum setting : kSpotSettings) {
+        GLfloat value = 0;
+        glGetLightfv(GL_LIGHT0, setting, &value);
+        values.push_back(value);
+    }
+    return values;
 }
 
 /// With green back faces.
@@ -240,23 +248,33 @@ struct LinearSampler {
     GLuint id = 0;
 };
 
-/// A fragment stage that paints everything magenta, for a pipeline that runs while no program is in use.
-struct MagentaPipeline {
-    MagentaPipeline() {
+/// Fragment stages that paint everything magenta while no program is in use: in a pipeline, and as an
+/// assembly program.
+struct MagentaStages {
+    MagentaStages() {
         const char* source = "void main() { gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }";
         program = glCreateShaderProgramv(GL_FRAGMENT_SHADER, 1, &source);
         glGenProgramPipelines(1, &pipeline);
         glUseProgramStages(pipeline, GL_FRAGMENT_SHADER_BIT, program);
+
+        const std::string text = "!!ARBfp1.0\nMOV result.color, {1.0, 0.0, 1.0, 1.0};\nEND\n";
+        glGenProgramsARB(1, &assembly);
+        glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, assembly);
+        glProgramStringARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
+                           static_cast<GLsizei>(text.size()), text.data());
+        glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, 0);
     }
-    MagentaPipeline(const MagentaPipeline&) = delete;
-    MagentaPipeline& operator=(const MagentaPipeline&) = delete;
-    ~MagentaPipeline() {
+    MagentaStages(const MagentaStages&) = delete;
+    MagentaStages& operator=(const MagentaStages&) = delete;
+    ~MagentaStages() {
+        glDeleteProgramsARB(1, &assembly);
         glDeleteProgramPipelines(1, &pipeline);
         glDeleteProgram(program);
     }
 
     GLuint program = 0;
     GLuint pipeline = 0;
+    GLuint assembly = 0;
 };
 
 /// The scene of GpuOperations and, on a camera of its own, a hand in front of a grey wall.
@@ -276,7 +294,7 @@ struct ApplicationState : GpuOperations {
                                   return cv::Mat(1, 1, CV_64F,
                                                  cv::Scalar(loss.computeNCC(target, camera, 0)));
                               },
-                              {"current colour"}});  // it renders
+                              gpu_operations::leftAsDrawn(5, 0, false)});
     }
 
     /// From client memory and back, through a filter.
@@ -304,7 +322,7 @@ struct ApplicationState : GpuOperations {
                                                                          handStage.models, nullptr);
                                   return modelOnly.mModelMaskImage.mat().clone();
                               },
-                              {"current colour"}});  // it renders
+                              gpu_operations::leftAsDrawn(3, 0, false)});
         operations.push_back({"hand detection", [this] {
                                   models::TargetList found;
                                   detector.detect(handImage, {}, found);
@@ -364,7 +382,10 @@ struct ApplicationState : GpuOperations {
                  glDisable(GL_POLYGON_OFFSET_POINT);
              },
              [] {
-                 return enabled({GL_POLYGON_OFFSET_LINE, GL_POLYGON_OFFSET_POINT});
+                 std::vector<double> values = enabled({GL_POLYGON_OFFSET_LINE, GL_POLYGON_OFFSET_POINT});
+                 values.push_back(doubles(GL_POLYGON_OFFSET_FACTOR, 1)[0]);
+                 values.push_back(doubles(GL_POLYGON_OFFSET_UNITS, 1)[0]);
+                 return values;
              }},
             {"point sprites",
              [] {
@@ -375,7 +396,16 @@ struct ApplicationState : GpuOperations {
                  glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, GL_FALSE);
                  glDisable(GL_POINT_SPRITE);
              },
-             [] { return enabled({GL_POINT_SPRITE}); }},
+             [] {
+                 std::vector<double> values = enabled({GL_POINT_SPRITE});
+                 const std::vector<double> replaced = onUnits({0}, [] {  // set where unit 0 was active
+                     GLint replace = 0;
+                     glGetTexEnviv(GL_POINT_SPRITE, GL_COORD_REPLACE, &replace);
+                     return std::vector<double>{double(replace)};
+                 });
+                 values.insert(values.end(), replaced.begin(), replaced.end());
+                 return values;
+             }},
             {"point parameters", [] { setPointParameters(3.0f, 8.0f, 0.5f, 4.0f); },
              [pointSizeMax] { setPointParameters(0.0f, pointSizeMax, 1.0f, 1.0f); }, readPointParameters},
             {"point size", [] { glPointSize(5.0f); }, [] { glPointSize(1.0f); },
@@ -414,17 +444,29 @@ struct ApplicationState : GpuOperations {
                  glSecondaryColor3f(0.0f, 0.0f, 0.0f);
                  glDisable(GL_COLOR_SUM);
              },
-             [] { return enabled({GL_COLOR_SUM}); }},
+             [] {
+                 std::vector<double> values = enabled({GL_COLOR_SUM});
+                 const std::vector<double> secondary = doubles(GL_CURRENT_SECONDARY_COLOR, 3);
+                 values.insert(values.end(), secondary.begin(), secondary.end());
+                 return values;
+             }},
             {"current colour", [] { glColor4f(0.25f, 0.5f, 0.75f, 0.5f); }, [] { glColor4f(1, 1, 1, 1); },
              [] { return doubles(GL_CURRENT_COLOR, 4); }},
+            {"line width", [] { glLineWidth(4.0f); }, [] { glLineWidth(1.0f); },
+             [] { return doubles(GL_LINE_WIDTH, 1); }},
+            {"back polygon mode", [] { glPolygonMode(GL_BACK, GL_LINE); },
+             [] { glPolygonMode(GL_BACK, GL_FILL); }, [] { return doubles(GL_POLYGON_MODE, 2); }},
             {"edge flag", [] { glEdgeFlag(GL_FALSE); }, [] { glEdgeFlag(GL_TRUE); },
              [] { return std::vector<double>{static_cast<double>(glInteger(GL_EDGE_FLAG))}; }},
             {"other lights", [] { enableOtherLights(true); }, [] { enableOtherLights(false); },
              [lastLight] {
                  return enabled({GL_LIGHT1, lastLight});
              }},
-            {"spot light 0", [] { setSpotLight0(10.0f, 3.0f); }, [] { setSpotLight0(180.0f, 1.0f); },
-             readSpotLight0},
+            {"spot light 0", [] { setSpotLight0(true); }, [] { setSpotLight0(false); }, readSpotLight0},
+            {"separate specular colour",
+             [] { glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR); },
+             [] { glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR); },
+             [] { return std::vector<double>{double(glInteger(GL_LIGHT_MODEL_COLOR_CONTROL))}; }},
             {"two-sided lighting", [] { setTwoSidedLighting(true); }, [] { setTwoSidedLighting(false); },
              readTwoSidedLighting},
             {"unclamped vertex colours", [] { glClampColorARB(GL_CLAMP_VERTEX_COLOR_ARB, GL_FALSE); },
@@ -454,6 +496,16 @@ struct ApplicationState : GpuOperations {
                  return onUnits({0, 1, 2},
                                 [] { return std::vector<double>{double(glInteger(GL_SAMPLER_BINDING))}; });
              }},
+            {"assembly fragment program",
+             [this] {
+                 glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, magenta.assembly);
+                 glEnable(GL_FRAGMENT_PROGRAM_ARB);
+             },
+             [] {
+                 glDisable(GL_FRAGMENT_PROGRAM_ARB);
+                 glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, 0);
+             },
+             [] { return enabled({GL_FRAGMENT_PROGRAM_ARB}); }},
             {"program pipeline", [this] { glBindProgramPipeline(magenta.pipeline); },
              [] { glBindProgramPipeline(0); },
              [] { return std::vector<double>{static_cast<double>(glInteger(GL_PROGRAM_PIPELINE_BINDING))}; }},
@@ -490,7 +542,7 @@ struct ApplicationState : GpuOperations {
     core::gl::Texture volume = blueTexture(GL_TEXTURE_3D);
     core::gl::Texture cube = blueTexture(GL_TEXTURE_CUBE_MAP);
     LinearSampler sampler;
-    MagentaPipeline magenta;
+    MagentaStages magenta;
 };
 
 std::vector<cv::Mat> cleanResults(const std::vector<Operation>& operations) {
@@ -556,27 +608,30 @@ TEST_F(ApplicationState, AnOpenOcclusionQueryStopsOnlyWhatCountsSamples) {
     }
 }
 
-TEST_F(ApplicationState, AFullAttributeStackIsReportedBeforeAnythingIsDrawn) {
+TEST_F(ApplicationState, AFullAttributeStackIsReportedAndKeepsTheApplicationsLevels) {
     struct Stack {
         GLenum depth, maximum;
+        GLint free;  ///< levels left free, too few for an operation
         std::function<void()> push, pop;
     };
+    const auto pushServer = [] { glPushAttrib(GL_CURRENT_BIT); };
+    const auto pushClient = [] { glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT); };
     const Stack stacks[] = {
-        {GL_ATTRIB_STACK_DEPTH, GL_MAX_ATTRIB_STACK_DEPTH, [] { glPushAttrib(GL_CURRENT_BIT); }, glPopAttrib},
-        {GL_CLIENT_ATTRIB_STACK_DEPTH, GL_MAX_CLIENT_ATTRIB_STACK_DEPTH,
-         [] { glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT); }, glPopClientAttrib}};
+        {GL_ATTRIB_STACK_DEPTH, GL_MAX_ATTRIB_STACK_DEPTH, 0, pushServer, glPopAttrib},
+        {GL_ATTRIB_STACK_DEPTH, GL_MAX_ATTRIB_STACK_DEPTH, 1, pushServer, glPopAttrib},  // one runs another
+        {GL_CLIENT_ATTRIB_STACK_DEPTH, GL_MAX_CLIENT_ATTRIB_STACK_DEPTH, 0, pushClient, glPopClientAttrib}};
     for (const Stack& stack : stacks) {
-        const GLint full = glInteger(stack.maximum);
-        for (GLint level = 0; level < full; ++level) {
+        const GLint levels = glInteger(stack.maximum) - stack.free;
+        for (GLint level = 0; level < levels; ++level) {
             stack.push();
         }
         for (const Operation& operation : operations) {
             EXPECT_THAT([&] { operation.run(); },
                         ::testing::ThrowsMessage<core::Exception>(::testing::HasSubstr("stack is full")))
-                << operation.name;
-            EXPECT_EQ(glInteger(stack.depth), full) << operation.name;
+                << operation.name << " with " << stack.free << " free";
+            EXPECT_EQ(glInteger(stack.depth), levels) << operation.name;
         }
-        for (GLint level = 0; level < full; ++level) {
+        for (GLint level = 0; level < levels; ++level) {
             stack.pop();
         }
         cvprocess::GlFbo::disable();

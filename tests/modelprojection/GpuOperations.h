@@ -43,6 +43,24 @@ struct Operation {
     cv::Mat alone = {};
 };
 
+/// The application's state that the renderer leaves as a draw set it, by its table of draw modes: the
+/// background quad sets colour and front faces, the hidden-surface pass colour and both sides, and the modes
+/// what their set-up names.
+inline std::vector<std::string> leftAsDrawn(int mode, int hidden, bool background) {
+    const bool removed = hidden == GLRenderer::HIDDEN_REMOVED;
+    const bool colour = background || removed || mode == 1 || mode == 2 || mode == 3 || mode == 7;
+    const bool backFaces = removed || (mode >= 1 && mode <= 5) || mode == 7;
+    const bool width = mode == 2 || mode == 7;
+    std::vector<std::string> kept;
+    for (const auto& [isKept, name] :
+         {std::pair{colour, "current colour"}, {backFaces, "back polygon mode"}, {width, "line width"}}) {
+        if (isKept) {
+            kept.emplace_back(name);
+        }
+    }
+    return kept;
+}
+
 struct GpuOperations : GlTest, Stage {
     GpuOperations() : Stage({{kWidth, kHeight, 300.0}}) {
         // The first has no material, and would show that of whatever was drawn last.
@@ -75,8 +93,8 @@ struct GpuOperations : GlTest, Stage {
                                                   mode % 2 == hidden ? &photo : nullptr, false);
                     return image.mat().clone();
                 };
-                operations.push_back(
-                    {cv::format("draw mode %d, hidden mode %d", mode, hidden), draw, {"current colour"}});
+                operations.push_back({cv::format("draw mode %d, hidden mode %d", mode, hidden), draw,
+                                      leftAsDrawn(mode, hidden, mode % 2 == hidden)});
             }
         }
     }

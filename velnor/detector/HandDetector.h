@@ -21,7 +21,8 @@ namespace velnor::detector {
 /// rendering of the model and then from the skin of every image, and the pose is fitted to the pairs. That
 /// needs a plain background, five spread fingers and a hand of the model's handedness.
 ///
-/// Everything, the destructor too, runs on the thread that owns the OpenGL context. The steps and what they
+/// Everything, the destructor too, runs on the thread that owns the OpenGL context, which it leaves as its
+/// renderer and filters do; conditional rendering must not be active. The steps and what they
 /// work on are public, so that an application can run them singly and draw in between. In all steps `r` is
 /// the palm radius in pixels, and a line (a, b, c) is a x + b y + c = 0 with a² + b² = 1 and a >= 0.
 class HandDetector : public Detector {

@@ -31,7 +31,40 @@ void setDefaultMaterial() {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-/// Polygon mode, line width and current colour, which a draw leaves as its draw mode set them.
+/// Which of polygon modes, line width and current colour the background, the hidden-surface pre-pass and the
+/// draw mode set, and so leave as they set them; the rest is given back as the caller had it.
+struct SetByDraw {
+    bool colour, frontMode, backMode, lineWidth;
+};
+
+SetByDraw setByDraw(GLRenderer::DrawMode mode, GLRenderer::HiddenMode hidden, bool background) {
+    SetByDraw set{background, background, false, false};  // a white, filled quad
+    if (hidden == GLRenderer::HIDDEN_REMOVED) {
+        set = {true, true, true, false};
+    }
+    switch (mode) {
+        case GLRenderer::DRAW_POINTS:
+        case GLRenderer::DRAW_FACES_FLAT:
+            set.colour = set.frontMode = set.backMode = true;
+            break;
+        case GLRenderer::DRAW_EDGES:
+        case GLRenderer::DRAW_OUTLINE:
+            set = {true, true, true, true};
+            break;
+        case GLRenderer::DRAW_FACES_LIT:
+        case GLRenderer::DRAW_TEXTURED_LIT:  // the lighting parameters fill both sides
+            set.frontMode = set.backMode = true;
+            break;
+        case GLRenderer::DRAW_TEXTURED:
+            set.frontMode = true;
+            break;
+        default:
+            break;
+    }
+    return set;
+}
+
+/// Polygon modes, line width and current colour as a draw ended with them.
 struct AsDrawn {
     static AsDrawn read() {
         AsDrawn state;
@@ -41,11 +74,20 @@ struct AsDrawn {
         return state;
     }
 
-    void set() const {
-        glPolygonMode(GL_FRONT, polygonModes[0]);
-        glPolygonMode(GL_BACK, polygonModes[1]);
-        glLineWidth(lineWidth);
-        glColor4fv(colour.data());
+    /// Sets again what the draw set.
+    void keep(const SetByDraw& set) const {
+        if (set.frontMode) {
+            glPolygonMode(GL_FRONT, polygonModes[0]);
+        }
+        if (set.backMode) {
+            glPolygonMode(GL_BACK, polygonModes[1]);
+        }
+        if (set.lineWidth) {
+            glLineWidth(lineWidth);
+        }
+        if (set.colour) {
+            glColor4fv(colour.data());
+        }
     }
 
     std::array<GLint, 2> polygonModes;  ///< of front and back faces
@@ -177,7 +219,7 @@ void GLRenderer::drawObjects(const StateList& states, const ModelList& models, i
     }
 
     // What a draw leaves set; the rest of the caller's state is as it was.
-    asDrawn.set();
+    asDrawn.keep(setByDraw(drawMode, hiddenMode, background != nullptr));
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_DEPTH_TEST);
     if (lit) {

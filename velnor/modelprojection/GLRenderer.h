@@ -17,9 +17,11 @@ namespace velnor::modelprojection {
 /// destructor need the scene's context.
 ///
 /// A draw does not depend on the OpenGL state before it, and gives back all of it but what it leaves set: the
-/// depth test on, with GL_LEQUAL; light 0 enabled after a lit mode; polygon mode, line width and current
-/// colour as the draw ended with them; after an off-screen draw the window's frame buffer bound; and the
-/// viewport and matrices of its last pass. Conditional rendering must not be active during a draw.
+/// depth test on, with GL_LEQUAL; light 0 enabled after a lit mode; the polygon modes, line width and current
+/// colour that its background, hidden-surface pass and draw mode set, as they set them; after an off-screen
+/// draw the window's frame buffer bound; the viewport and matrices of its last pass; and the textures that
+/// its passes bound on units 0 and 1, and on the first off-screen draw its depth buffer as render buffer.
+/// Conditional rendering must not be active during a draw.
 class GLRenderer : public core::util::ParameterContainer {
 public:
     using TextureGpu = core::cvdata::TextureGpu;

@@ -85,8 +85,9 @@ public:
     /// that is active, since the sampling counts pixels with queries of its own.
     ///
     /// It does not depend on the OpenGL state before it, and gives back all of it but what it leaves set: the
-    /// window's frame buffer bound, no program in use, the viewport of the camera, the identity as projection
-    /// and GL_TEXTURE as matrix mode. Conditional rendering must not be active.
+    /// window's frame buffer bound, no program in use, the viewport of the camera, the identity as
+    /// projection, GL_TEXTURE as matrix mode and its textures bound on units 0 to 2. Conditional rendering
+    /// must not be active.
     ///
     /// @param states  Warp::warpUpdate() must have run on them
     /// @param models  one per state
@@ -106,7 +107,8 @@ public:
     void copyContourPointDataToCpu(const core::StateList& states, const models::ModelList& models,
                                    SampleLists& lists);
 
-    /// Draws the last sampling's edge image into the window's back buffer, for inspection.
+    /// Draws the last sampling's edge image into the window's back buffer, for inspection. It gives back the
+    /// caller's state as a sampling does; conditional rendering must not be active.
     void sampleContourDebugOutput();
 
     /// Tests points against the depth buffer that is bound, with the matrices and the depth test that the

@@ -139,6 +139,7 @@ void WarpBack::backWarpPoints(const StateList& states, const ModelList& models,
     callersState.reset();
     // What a back-projection leaves set.
     GlFbo::disable();
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
     GlShaderMgr::resetProgObj();
 
     for (std::size_t k = 0; k < count; ++k) {

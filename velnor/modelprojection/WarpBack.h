@@ -31,8 +31,8 @@ public:
     /// with more than 65,536 faces throw ModelProjectionException.
     ///
     /// It does not depend on the OpenGL state before it, and gives back all of it but what it leaves set:
-    /// the window's frame buffer bound, no program in use, and the viewport and matrices of its last pass.
-    /// Conditional rendering must not be active.
+    /// the window's frame buffer bound, no render buffer and no program, the viewport and matrices of its
+    /// last pass, and its textures bound on units 0 and 1. Conditional rendering must not be active.
     ///
     /// @param states       warpUpdate() must have run on them
     /// @param models       one per state

@@ -6,6 +6,9 @@
 namespace velnor::output {
 
 /// Scores how well a target's estimate explains a camera image. The threshold is the application's.
+///
+/// The score renders the target with GLRenderer, so it leaves the OpenGL state as a draw does; conditional
+/// rendering must not be active.
 class LossDetect {
 public:
     /// Neither argument is owned. The renderer's background colour should be black, as it is at first.

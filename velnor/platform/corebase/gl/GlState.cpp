@@ -144,6 +144,13 @@ void setDefaultPipeline() {
     if (GLEW_ARB_separate_shader_objects) {
         glBindProgramPipeline(0);  // in force whenever no program is in use
     }
+    // Assembly programs, like pipelines, replace the fixed-function stages while no program is in use.
+    if (GLEW_ARB_vertex_program) {
+        glDisable(GL_VERTEX_PROGRAM_ARB);
+    }
+    if (GLEW_ARB_fragment_program) {
+        glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    }
     glUseProgram(0);
 }
 
@@ -214,14 +221,14 @@ void requireStackRoom(GLenum depth, GLint maximum, const char* stack) {
     }
 }
 
-void requireAttribStackRoom() {
-    requireStackRoom(GL_ATTRIB_STACK_DEPTH, limits().attribStackDepth, "attribute");
+void requireAttribStackRoom(GLint levels) {
+    requireStackRoom(GL_ATTRIB_STACK_DEPTH, limits().attribStackDepth - levels + 1, "attribute");
 }
 
 }  // namespace
 
 DrawStateGuard::DrawStateGuard() {
-    requireAttribStackRoom();
+    requireAttribStackRoom(2);  // an operation may run another inside it, as the renderer runs a filter
     mDrawFramebuffer = getInteger(GL_DRAW_FRAMEBUFFER_BINDING);
     mReadFramebuffer = getInteger(GL_READ_FRAMEBUFFER_BINDING);
     mProgram = getInteger(GL_CURRENT_PROGRAM);
@@ -319,7 +326,7 @@ DisplayList compileList(const std::function<void()>& draw) {
 }
 
 AttribGuard::AttribGuard(unsigned int groups) {
-    requireAttribStackRoom();
+    requireAttribStackRoom(1);
     glPushAttrib(groups);
 }
 

@@ -28,7 +28,8 @@ const Limits& limits();
 /// discard, the provoking vertex, point and line sizes, lighting (lights 1 and up off, light 0 without cone
 /// and attenuation, one-sided with a single colour), the colour sum and the vertex, fragment and read colour
 /// clamps, pixel transfer, colour and edge flag, texturing on every unit (targets and coordinate generation),
-/// the sampler objects of the units the library samples on, and no program or program pipeline. Texture
+/// the sampler objects of the units the library samples on, and no program, program pipeline or assembly
+/// program. Texture
 /// unit 0 is active afterwards, with the identity as its matrix, and the matrix mode is the model-view.
 ///
 /// Bindings, the viewport, the other matrices and the colours and position of light 0 are left to the
@@ -48,7 +49,8 @@ bool isOcclusionQueryActive();
 /// its state as it left it. What an operation promises to leave set, it sets again after its guard ends.
 ///
 /// Conditional rendering cannot be undone or even seen from here: it must not be active during an operation.
-/// @throws core::Exception when the context's attribute stack is full, before anything changes
+/// @throws core::Exception when fewer than two levels of the context's attribute stack are free (one for
+///         this guard and one for an operation run inside it), before anything changes
 class DrawStateGuard {
 public:
     DrawStateGuard();
@@ -101,7 +103,7 @@ public:
 /// For its scope, pixels travel to and from client memory tightly packed and unchanged, whatever the
 /// pixel-store, pixel-transfer and read-clamp state was: no row length, skips, swapped bytes, inverted
 /// rows or pixel buffer, alignment 1, no scale, bias or map, and float colours read back unclamped. All of
-/// it is restored at its end.
+/// it is restored at its end. Mesa inverts only packed rows; unpacking has no such setting.
 /// @throws core::Exception when the context's client attribute stack is full, before anything changes
 class PixelStoreGuard {
 public:
