@@ -10,6 +10,7 @@
 #include <velnor/platform/corebase/RigidPose3d.h>
 
 #include "common/Shapes.h"
+#include "modelprojection/HingedPose.h"
 #include "support/Capture.h"
 #include "support/Images.h"
 
@@ -65,6 +66,15 @@ TEST_F(Drawing, ShapeEdgesAreLinesAndNonFeatureEdgesGrey) {
     EXPECT_EQ(cv::boundingRect(pixelsOf(kColour)), cv::Rect(90, 65, 41, 21));
     EXPECT_NEAR(cv::countNonZero(pixelsOf(kColour)), 120, 4);
     EXPECT_EQ(image.mat().at<cv::Vec3b>(75, 110), cv::Vec3b(128, 128, 128));
+}
+
+TEST_F(Drawing, EachEdgeMovesWithItsOwnPart) {
+    // A square of 10 beside the rectangle as a second part, which the pose turns half round its origin.
+    model = examples::makeModel(
+        0, examples::withPart(triangles(), examples::sheet(10, 10), {40, 0, 0}), HingedPose());
+    drawShape({0, 0, 100, 180}, 1, true);
+    EXPECT_EQ(cv::boundingRect(pixelsOf(kColour)), cv::Rect(55, 65, 66, 21));
+    EXPECT_EQ(cv::countNonZero(pixelsOf(kColour).colRange(121, 200)), 0);
 }
 
 TEST_F(Drawing, ShapeWithoutEdgesIsDots) {
