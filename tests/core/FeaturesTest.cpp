@@ -57,15 +57,24 @@ TEST(ColorGMM, CopiesShareNoComponent) {
     EXPECT_EQ(source.minP, 4.999999987376214e-7);
     source.minP = 0.5;
     source.mUpToDate = true;
-    source.mixture[1]->mean = {1, 2, 3};
+    GM& component = *source.mixture[1];
+    component.mean = {1, 2, 3};
+    component.cov(0, 1) = 4;
+    component.covInv(2, 0) = 5;
+    component.det = 6;
+    component.weight = 0.25;
     ColorGMM copy(source);
     ColorGMM assigned(4, 2);
     assigned = source;
-    source.mixture[1]->mean.fill(0.0);
+    component = GM(3);
 
     for (const ColorGMM* model : {&copy, &assigned}) {
         ASSERT_EQ(model->dimension(), 2);
-        EXPECT_THAT(valuesOf(model->mixture[1]->mean), ElementsAre(1, 2, 3));
+        const GM& copied = *model->mixture[1];
+        EXPECT_THAT(valuesOf(copied.mean), ElementsAre(1, 2, 3));
+        EXPECT_THAT(valuesOf(copied.cov), ElementsAre(0, 4, 0, 0, 0, 0, 0, 0, 0));
+        EXPECT_EQ(copied.covInv(2, 0), 5);
+        EXPECT_EQ(cv::Vec3d(copied.det, copied.weight, copied.dimension), cv::Vec3d(6, 0.25, 3));
         EXPECT_EQ(model->minP, 0.5);
         EXPECT_FALSE(model->mUpToDate);
     }
