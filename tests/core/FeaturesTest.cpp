@@ -37,6 +37,11 @@ TEST(Blobs, AssignmentCopiesTheBlobsButNotTheFlag) {
     source.mBlobs[0].setMinorAxis(2);
     source.mBlobs[0].setY(5);
     source.mBlobs[0].covariance(0, 1) = 7;
+    source.mBlobs[0].eigenVectors(1, 0) = 8;
+    source.mBlobs[0].eigenValues[1] = 9;
+    source.mBlobs[0].area = 10;
+    source.mBlobs[0].contourPoints = 11;
+    source.mBlobs[0].boundingBox = cvRect(1, 2, 3, 4);
     Blobs target;
     target.mBlobs.resize(5);
     target.mUpToDate = true;
@@ -45,7 +50,12 @@ TEST(Blobs, AssignmentCopiesTheBlobsButNotTheFlag) {
     source.mBlobs[0].covariance.fill(1.0);
     ASSERT_EQ(target.dimension(), 1);
     EXPECT_THAT(target.mBlobs[0].values, ElementsAre(0, 2, 0, 0, 5));
-    EXPECT_THAT(valuesOf(target.mBlobs[0].covariance), ElementsAre(0, 7, 0, 0));
+    const Blobs::BlobInfo& blob = target.mBlobs[0];
+    EXPECT_THAT(valuesOf(blob.covariance), ElementsAre(0, 7, 0, 0));
+    EXPECT_THAT(valuesOf(blob.eigenVectors), ElementsAre(0, 0, 8, 0));
+    EXPECT_THAT(valuesOf(blob.eigenValues), ElementsAre(0, 9));
+    EXPECT_EQ(cv::Vec2i(blob.area, blob.contourPoints), cv::Vec2i(10, 11));
+    EXPECT_EQ(cv::Rect(blob.boundingBox), cv::Rect(1, 2, 3, 4));
     EXPECT_TRUE(target.mUpToDate);
 
     static_cast<VisualFeatures&>(target) = ColorGMM(1, 1);
