@@ -77,12 +77,14 @@ TEST(State, CopiesAreDeepAndABaseReferenceAssignsOnlyTheTime) {
     EXPECT_EQ(assigned.getTimeStamp(), 2.5);
     EXPECT_THAT(finiteView(assigned), Each(0.0));
 
+    source.setTimeStamp(4.5);
     assigned = source;
     const std::unique_ptr<State> clone(source.clone());
     source.resetAll();
-    EXPECT_EQ(finiteView(assigned), values);
-    EXPECT_EQ(finiteView(*clone), values);
-    EXPECT_EQ(clone->getTimeStamp(), 2.5);
+    for (const State* copy : {&assigned, clone.get()}) {
+        EXPECT_EQ(finiteView(*copy), values);
+        EXPECT_EQ(copy->getTimeStamp(), 4.5);
+    }
 }
 
 TEST(State, MisuseFailsAnAssertion) {
