@@ -12,14 +12,19 @@ using ::testing::StartsWith;
 
 constexpr int kUsageExit = -255 & 0xff;
 
-/// A parser that has read these arguments. It keeps their address, but needs them only while it parses.
-CmdLineParser parsed(std::vector<std::string> arguments) {
-    std::vector<char*> argv;
+/// The program's name and `arguments`, as `main` receives them; they point into `arguments`.
+std::vector<char*> commandLine(std::vector<std::string>& arguments) {
     arguments.insert(arguments.begin(), "program");
-    argv.reserve(arguments.size());
+    std::vector<char*> argv;
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
     }
+    return argv;
+}
+
+/// A parser that has read these arguments. It keeps their address, but needs them only while it parses.
+CmdLineParser parsed(std::vector<std::string> arguments) {
+    std::vector<char*> argv = commandLine(arguments);
     CmdLineParser parser(static_cast<int>(argv.size()), argv.data());
     parser.setAppDescription("About");
     parser.addFlag("fast", "hurry");
@@ -42,6 +47,19 @@ TEST(CmdLineParser, AValueIsNeverTakenForASwitch) {
     const CmdLineParser parser = parsed({"-size", "-help"});
     EXPECT_EQ(parser.getValue("size"), "-help");
     EXPECT_EQ(parser.getValueInt("size"), 0);
+}
+
+TEST(CmdLineParser, AFlagAnswersForAnOptionOfTheSameName) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {{{}, "0"}, {{"-gain", "7"}, "1"}};
+    for (auto [arguments, value] : cases) {
+        std::vector<char*> argv = commandLine(arguments);
+        CmdLineParser parser(static_cast<int>(argv.size()), argv.data());
+        parser.addOption("gain", "amplification", "2", false);
+        parser.addFlag("gain", "amplify");
+        parser.parse();
+        EXPECT_EQ(parser.getValue("gain"), value);
+        EXPECT_EQ(parser.isSet("gain"), value == "1");
+    }
 }
 
 TEST(CmdLineParser, PrintsItsTable) {
