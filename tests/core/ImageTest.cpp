@@ -97,6 +97,14 @@ TEST(Image, AssignmentKeepsTheHeaderAndABufferThatFits) {
     EXPECT_EQ(image.iplImage(), header);
     EXPECT_EQ(maxDifference(cv::cvarrToMat(header), other.mat()), 0);
 
+    // The same size in another layout needs rows of another length.
+    for (const Image::ColorChannels layout : {Image::GREYSCALE, Image::BGRA}) {
+        const RandomImage source(9, 4, layout);
+        image = source;
+        EXPECT_EQ(image.allocatedWidth(), source.allocatedWidth());
+        EXPECT_EQ(maxDifference(cv::cvarrToMat(header), source.mat()), 0);
+    }
+
     image = Image();
     expectEmpty(image);
 }
