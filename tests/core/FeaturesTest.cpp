@@ -118,9 +118,13 @@ TEST(ColourHist2d, TheFirstBinVariesFastestAndOnlyNewCountsReplaceTheCells) {
     EXPECT_ASSERTION(histogram.setData(math::Vector(64)), "Input.dimension() ==");
 }
 
-TEST(ColourHist2d, AssignmentResizes) {
+TEST(ColourHist2d, CopiesAndAssignmentsTakeTheCountsAndTheCells) {
     ColourHist2d source(8, 4, 2);
+    source.clear();
     source.increaseValue(7, 3, 1);
+    const ColourHist2d copy(source);
+    source.increaseValue(0, 0, 0);
+    EXPECT_EQ(cv::Vec2d(copy.getValue(7, 3, 1), copy.getValue(0, 0, 0)), cv::Vec2d(1, 0));
     for (ColourHist2d target : {ColourHist2d(2, 2, 2), ColourHist2d(9, 9, 9), ColourHist2d(2, 4, 8)}) {
         target = source;
         target.increaseValue(7, 3, 1);
