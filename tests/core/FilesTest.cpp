@@ -166,15 +166,16 @@ TEST_F(Files, TheRootIsNeverRemoved) {
 }
 
 TEST_F(Files, AreListedByKindOrBySuffix) {
-    for (const char* name : {"a.txt", "b.png", "c.txt/inner.txt", "txt"}) {
+    for (const char* name : {"a.txt", "b.png", "c.txt/inner.txt", "txt", "d.txt.png"}) {
         writeFile(name);
     }
     std::vector<std::string> files = {"kept"};
     std::vector<std::string> dirs;
     Filesystem::ls(".", files, dirs);
-    EXPECT_THAT(files, UnorderedElementsAre("kept", "a.txt", "b.png", "txt"));
+    EXPECT_THAT(files, UnorderedElementsAre("kept", "a.txt", "b.png", "txt", "d.txt.png"));
     EXPECT_THAT(dirs, ElementsAre("c.txt"));
     EXPECT_THAT(Filesystem::ls(".", ".txt"), ElementsAre("a.txt"));
+    EXPECT_THAT(Filesystem::ls(".", ""), UnorderedElementsAre("a.txt", "b.png", "txt", "d.txt.png"));
 }
 
 TEST_F(Files, EachDataDirectoryWinsOverThoseSearchedAfterIt) {
