@@ -38,7 +38,7 @@ protected:
         return lossDetect.computeNCC(targets[0], picture, cam);
     }
 
-    examples::Stage stage{{{320, 240, 400.0}, {401, 301, 500.0}}};
+    examples::Stage stage{{{320, 240, 400.0}, {401, 301, 500.0}, {320, 301, 500.0}}};
     GLRenderer renderer{&stage.warp, &stage.scene};
     output::LossDetect lossDetect{&stage.warp, &renderer};
     models::ObjModel* model = nullptr;
@@ -102,18 +102,22 @@ TEST_F(TrackQuality, NeedsTenColumnsAndRowsInTheImage) {
     EXPECT_EQ(score({0, 0, 0, 0, 0, 0}, image), 0.0);
 }
 
-TEST_F(TrackQuality, FollowsACameraOfAnotherSize) {
+TEST_F(TrackQuality, FollowsCamerasOfOtherSizes) {
     score(truth, image);
-    renderer.setParameter<int>(GLRenderer::RENDER_WIDTH, 401);
-    renderer.setParameter<int>(GLRenderer::RENDER_HEIGHT, 301);
-    renderer.setupFBO();
-    FilledImage larger(401, 301, Image::BGR);
-    film(truth, larger, 1);
-    EXPECT_GT(score(truth, larger, 1), 0.999);
+    for (const int cam : {2, 1}) {  // first only the height changes, then only the width
+        int width = 0, height = 0;
+        stage.warp.sensor(cam).projectionLayerSize(width, height);
+        renderer.setParameter<int>(GLRenderer::RENDER_WIDTH, width);
+        renderer.setParameter<int>(GLRenderer::RENDER_HEIGHT, height);
+        renderer.setupFBO();
+        FilledImage picture(width, height, Image::BGR);
+        film(truth, picture, cam);
+        EXPECT_GT(score(truth, picture, cam), 0.999) << cam;
+    }
 }
 
 TEST_F(TrackQuality, RefusesACameraOutsideTheSensorList) {
-    for (const int cam : {2, -1}) {
+    for (const int cam : {3, -1}) {
         EXPECT_THROW(score(truth, image, cam), modelprojection::ModelProjectionException) << cam;
     }
 }
