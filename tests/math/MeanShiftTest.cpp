@@ -46,6 +46,22 @@ TEST(MeanShift, FindsTheWeightedCentresHeaviestFirst) {
     }
 }
 
+TEST(MeanShift, AppendsToTheListsItIsGiven) {
+    const std::vector<cv::Vec2d> samples = {{0, 0}, {1000, 50}};
+    Vector earlier(2);
+    std::vector<Vector*> centres = {&earlier};
+    std::vector<int> labels = {7};
+    EXPECT_EQ(CV::meanShiftClustering(columnsOf(samples), centres, labels, 100.0, CV::MS_GAUSSIAN, 1e-9, 100,
+                                      nullptr, false),
+              2);
+    ASSERT_EQ(centres.size(), 3u);
+    EXPECT_EQ(centres[0], &earlier);
+    for (const Vector* found : {centres[1], centres[2]}) {
+        delete found;
+    }
+    EXPECT_THAT(labels, ElementsAre(7, 0, 1));
+}
+
 TEST(MeanShift, LeavesOutSamplesWithoutWeightOrPosition) {
     const std::vector<cv::Vec2d> samples = {{1, 2}, {NAN, 0}, {5, 5}};
     Vector weights{1, 1, 0};
