@@ -70,6 +70,15 @@ TEST(Image, CopiesAreDeepAndOnlyAssignmentKeepsARedFirstLabel) {
     }
 }
 
+TEST(Image, ADefaultImageGivenASizeHoldsThreeBytesRedFirst) {
+    Image image;
+    expectEmpty(image);
+    image.resizeMemory(5, 2);
+    EXPECT_EQ(image.channels(), Image::RGB);
+    EXPECT_EQ(image.mat().type(), CV_8UC3);
+    EXPECT_EQ(image.allocatedWidth(), 16);
+}
+
 TEST(Image, TheCloneOfAnEmptyImageKeepsItsLayout) {
     for (const Image& empty :
          {Image(0, 0, Image::GREYSCALE, Image::DEPTH_8U), Image(4, 0, Image::BGRA, Image::DEPTH_32F)}) {
