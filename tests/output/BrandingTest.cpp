@@ -47,6 +47,12 @@ TEST(Branding, LinesAreCentredBetweenTheLogosEvenIfTooLong) {
         EXPECT_NEAR(first.br().y - 1, 442, 1);
         EXPECT_NEAR(second.x + second.width / 2.0, (54 + 528) / 2.0, 2.0);
         EXPECT_NEAR(second.y, 450, 2);
+
+        // The letters are smoothed: their borders blend white into the band.
+        cv::Mat ground, white;
+        cv::inRange(frame.mat()(first), kGround, kGround, ground);
+        cv::inRange(frame.mat()(first), cv::Scalar::all(255), cv::Scalar::all(255), white);
+        EXPECT_GT(cv::countNonZero((ground | white) == 0), length);
     }
 }
 
