@@ -41,10 +41,12 @@ TEST_F(Models, NewTargetsAreAppendedAndTheirCopiesAreDeep) {
     target.mWeights[2] = 3.0;
     target.normalizeWeights();
     target.mEstimate->pose()->setPositionX(5);
+    target.mLikelihoods = {0.5, 0.25};
     const models::Target copy(target);
     target.mEstimate->resetAll();
 
     EXPECT_THAT(copy.mWeights, ElementsAre(0.25, 0.0, 0.75));
+    EXPECT_THAT(copy.mLikelihoods, ElementsAre(0.5, 0.25));
     EXPECT_EQ(copy.mEstimate->pose()->mData[0], 5);
     EXPECT_EQ(copy.mCurrentStates[0], copy.mEstimate);
     EXPECT_NE(copy.mStateVec->at(2), target.mStateVec->at(2));
