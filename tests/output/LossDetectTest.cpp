@@ -6,6 +6,7 @@
 #include <velnor/platform/corebase/RigidPose3d.h>
 
 #include "common/Context.h"
+#include "modelprojection/HingedPose.h"
 #include "support/GlTest.h"
 #include "support/Images.h"
 
@@ -64,19 +65,43 @@ TEST_F(TrackQuality, OwnRenderingScoresOneAndFallsWithTheOffset) {
     EXPECT_GT(score(truth, redFirst), 0.999);
 }
 
-TEST_F(TrackQuality, IsTheCorrelationOverTheRenderedPixels) {
-    FilledImage rendering(320, 240, Image::BGR);
-    film(truth, rendering);
+/// The correlation of the grey levels of two images over the pixels where `rendering` is not black.
+double correlationWhereRendered(const Image& rendering, const Image& picture) {
     cv::Mat a, b;
     cv::cvtColor(rendering.mat(), a, cv::COLOR_BGR2GRAY);
-    cv::cvtColor(image.mat(), b, cv::COLOR_BGR2GRAY);
+    cv::cvtColor(picture.mat(), b, cv::COLOR_BGR2GRAY);
     b.setTo(0, a == 0);
     cv::Mat_<float> expected;
     cv::matchTemplate(b, a, expected, cv::TM_CCORR_NORMED);
-    EXPECT_NEAR(score(truth, image), expected(0, 0), 1e-3);
+    return expected(0, 0);
+}
+
+TEST_F(TrackQuality, IsTheCorrelationOverTheRenderedPixels) {
+    FilledImage rendering(320, 240, Image::BGR);
+    film(truth, rendering);
+    EXPECT_NEAR(score(truth, image), correlationWhereRendered(rendering, image), 1e-3);
 
     image.mat().setTo(0);
     EXPECT_EQ(score(truth, image), 0.0);
+}
+
+TEST_F(TrackQuality, RendersEveryPartOfTheModel) {
+    // A second, smaller cube in front of the first, which the camera image leaves out.
+    model = stage.addModel(
+        examples::painted(examples::withPart(examples::cube(100), examples::cube(40), {0, 0, -80}),
+                          examples::colourChart()),
+        HingedPose());
+    const math::Vector pose{0, 0, 400, 30};
+    FilledImage whole(320, 240, Image::BGR), firstPart(320, 240, Image::BGR);
+    film(pose, whole);
+    std::vector<int> onlyPartZero = {0};
+    renderer.drawObjectsIntoImage(stage.states, stage.stateModels, 0, onlyPartZero, firstPart,
+                                  GLRenderer::DRAW_TEXTURED_LIT, GLRenderer::HIDDEN_SHOWN, nullptr, false);
+    ASSERT_GT(maxDifference(whole.mat(), firstPart.mat()), 0.0);
+
+    const double expected = correlationWhereRendered(whole, firstPart);
+    EXPECT_LT(expected, 0.99);
+    EXPECT_NEAR(score(pose, firstPart), expected, 1e-3);
 }
 
 TEST_F(TrackQuality, DoesNotDependOnEarlierCalls) {
