@@ -1,3 +1,4 @@
+#include <cstring>
 #include <filesystem>
 
 #include <opencv2/core/core_c.h>
@@ -146,6 +147,27 @@ TEST(Image, AssignmentOfAnotherKindWithRowsOfTheSameLengthRetypesTheHeader) {
         EXPECT_EQ(header.widthStep, source.allocatedWidth());
         EXPECT_EQ(header.imageSize, 3 * source.allocatedWidth());
         EXPECT_EQ(maxDifference(seen, source.mat()), 0);
+    }
+}
+
+TEST(Image, ACopyOfAHeaderIsLabelledByItsChannelSequence) {
+    const struct {
+        const char* sequence;
+        int type;
+        Image::ColorChannels layout;
+    } cases[] = {{"RGB", CV_8UC3, Image::RGB},
+                 {"BGR", CV_8UC3, Image::BGR},
+                 {"RGBA", CV_8UC4, Image::RGBA},
+                 {"BGRA", CV_8UC4, Image::BGRA},
+                 {"GRAY", CV_16UC1, Image::GREYSCALE}};
+    for (const auto& c : cases) {
+        cv::Mat pixels(2, 3, c.type);
+        cv::randu(pixels, 0, 256);
+        IplImage header = cvIplImage(pixels);
+        std::strncpy(header.channelSeq, c.sequence, sizeof(header.channelSeq));
+        const Image copy(&header);
+        EXPECT_EQ(copy.channels(), c.layout) << c.sequence;
+        EXPECT_EQ(maxDifference(copy.mat(), pixels), 0) << c.sequence;
     }
 }
 
