@@ -97,7 +97,9 @@ TEST(ColorGMM, TheSkinModelReplacesTheComponentsAndIsPrinted) {
         outputOf([&] { model.initSkinDistribution(); }),
         ::testing::MatchesRegex("Values of mixture 1 set to:\nCovariance:\n3.0789 -0.2718\n-0.2718 91.2812\n"
                                 "Covariance Inverse:\n.*\nMean:\n111.325\n114.817\nWeight:\n0.5027\n"
-                                "Determinant:\n281.14\n\\*{35}\nValues of mixture 2 set to:\n.*"));
+                                "Determinant:\n281.14\n\\*{35}\nValues of mixture 2 set to:\nCovariance:\n"
+                                "136.482 -1.7907\n-1.7907 2.2867\nCovariance Inverse:\n.*\nMean:\n116.577\n"
+                                "111.761\nWeight:\n0.4973\nDeterminant:\n309.34\n\\*{35}\n"));
     ASSERT_EQ(model.dimension(), 2);
     EXPECT_EQ(model.mixture[0]->cov(0, 0), 3.078900098800659);
     const GM& second = *model.mixture[1];
