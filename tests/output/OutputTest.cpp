@@ -88,7 +88,7 @@ TEST_F(Drawing, ShapeWithoutEdgesIsDots) {
 TEST_F(Drawing, SamplesAreReachedThroughTheirEdgesAndOtherDataDrawNothing) {
     core::cvdata::VisContourSamplePts samples;
     samples.mPoints.resize(3);
-    samples.mPoints[0].screenPoint = {30, 40};
+    samples.mPoints[0].screenPoint = {30.6, 39.6};  // nearest to pixel (31, 40)
     samples.mPoints[1].screenPoint = {90, 90};
     samples.mPoints[2].screenPoint = {NAN, 5};
     samples.mEdges.resize(2);
@@ -99,10 +99,10 @@ TEST_F(Drawing, SamplesAreReachedThroughTheirEdgesAndOtherDataDrawNothing) {
     Output::drawPose(image, image, warp, pose, 3, cvScalar(kColour), true, true, 1);
     EXPECT_TRUE(isAsExpected());
     Output::drawPose(image, samples, warp, pose, 3, cvScalar(kColour), false, true, 1);
-    cv::circle(expected, {30, 40}, 3, kColour, cv::FILLED);
+    cv::circle(expected, {31, 40}, 3, kColour, cv::FILLED);
     EXPECT_TRUE(isAsExpected());
     Output::drawPose(image, samples, warp, pose, 3, cvScalar(kColour), true, true, 1);
-    expected(cv::Rect(30, 32, 1, 17)).setTo(kColour);
+    expected(cv::Rect(31, 32, 1, 17)).setTo(kColour);
     EXPECT_TRUE(isAsExpected());
 }
 
