@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -164,7 +165,10 @@ TEST(Image, ACopyOfAHeaderIsLabelledByItsChannelSequence) {
         cv::Mat pixels(2, 3, c.type);
         cv::randu(pixels, 0, 256);
         IplImage header = cvIplImage(pixels);
-        std::strncpy(header.channelSeq, c.sequence, sizeof(header.channelSeq));
+        // Four letters fill the field, with no terminating zero, as OpenCV's headers have it.
+        std::memset(header.channelSeq, 0, sizeof(header.channelSeq));
+        std::memcpy(header.channelSeq, c.sequence,
+                    std::min(std::strlen(c.sequence), sizeof(header.channelSeq)));
         const Image copy(&header);
         EXPECT_EQ(copy.channels(), c.layout) << c.sequence;
         EXPECT_EQ(maxDifference(copy.mat(), pixels), 0) << c.sequence;
