@@ -1,6 +1,8 @@
 // The hand detector's windows, on a real X server and with real key events.
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 
 #include <opencv2/highgui.hpp>
@@ -42,7 +44,12 @@ protected:
         alarm(200);  // a lost key must end the test, not hang it
         usePrivateDisplay();
     }
-    ~HandWindows() override { alarm(0); }
+    ~HandWindows() override {
+        if (typist.joinable()) {
+            typist.join();
+        }
+        alarm(0);
+    }
 
     /// Runs the manual mode. Each action must cause one key press or end the mode. It runs when the press
     /// before it has been taken, because highgui keeps only the latest key.
@@ -70,11 +77,22 @@ protected:
         return [=] { run("xdotool " + commands); };
     }
 
-    /// Waits in the background for the window, and presses a key that means nothing. xdotool gives up when
-    /// one of Qt's helper windows vanishes during its search.
-    static void pressFirstKey() {
-        run("sh -c 'until xdotool search --onlyvisible --name ^Detection$ windowfocus --sync; do sleep 0.05; "
-            "done; xdotool key z' >/dev/null 2>&1 &");
+    /// Presses a key that means nothing once the window shows the start pose, as a user would. highgui shows
+    /// a new window and then handles its events for a moment, dropping any key that comes then; a key sent as
+    /// soon as the window is on the screen is lost on a busy machine. The detector holds this thread in its
+    /// wait, so another one watches the screen.
+    std::function<void()> pressFirstKey() {
+        return [this] {
+            typist = std::thread([] {
+                for (cv::Mat shot; shot.empty() || countPixels(shot, kRed) == 0;
+                     shot = screenshotOf("Detection")) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+                // xdotool gives up when one of Qt's helper windows vanishes during its search.
+                run("sh -c 'until xdotool search --onlyvisible --name ^Detection$ windowfocus --sync; "
+                    "do sleep 0.05; done; xdotool key z' >/dev/null 2>&1");
+            });
+        };
     }
 
     /// Lets highgui paint until the window shows the colour.
@@ -87,11 +105,13 @@ protected:
             }
         }
     }
+
+    std::thread typist;  ///< presses the first key
 };
 
 TEST_F(HandWindows, KeysMoveThePoseUntilSpace) {
     const std::string output =
-        runManualMode({pressFirstKey, xdotool("keydown Shift_L"), xdotool("key b"),
+        runManualMode({pressFirstKey(), xdotool("keydown Shift_L"), xdotool("key b"),
                        xdotool("keyup Shift_L key KP_Add"), xdotool("key KP_Add"), xdotool("key c"),
                        xdotool("key minus"), xdotool("key j"), xdotool("key i"), [] {
                            EXPECT_GT(countPixels(awaitColour("Detection", kRed), kRed), 1000);
@@ -109,7 +129,7 @@ TEST_F(HandWindows, KeysMoveThePoseUntilSpace) {
 }
 
 TEST_F(HandWindows, ClosingTheWindowEndsTheManualMode) {
-    EXPECT_EQ(runManualMode({pressFirstKey, [] { requestClose("Detection"); }}), "");
+    EXPECT_EQ(runManualMode({pressFirstKey(), [] { requestClose("Detection"); }}), "");
     ASSERT_EQ(found.size(), 1U);
     EXPECT_EQ(found[0]->mEstimate->pose()->mData[0], 47.0);
 }

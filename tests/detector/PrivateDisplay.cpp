@@ -46,9 +46,12 @@ std::string startServer() {
     return name;
 }
 
-/// A visible top-level window, found by its title on a connection of its own.
+/// A visible top-level window, found by its title on a connection of its own. The connection holds the
+/// server for its life, so that the window keeps the map state and size found, whatever its owner does
+/// meanwhile.
 struct NamedWindow {
     explicit NamedWindow(const std::string& title) {
+        XGrabServer(display.get());
         Window root = 0;
         Window parent = 0;
         Window* children = nullptr;
