@@ -45,8 +45,8 @@ protected:
         usePrivateDisplay();
     }
     ~HandWindows() override {
-        if (typist.joinable()) {
-            typist.join();
+        if (user.joinable()) {
+            user.join();
         }
         alarm(0);
     }
@@ -77,22 +77,29 @@ protected:
         return [=] { run("xdotool " + commands); };
     }
 
-    /// Presses a key that means nothing once the window shows the start pose, as a user would. highgui shows
-    /// a new window and then handles its events for a moment, dropping any key that comes then; a key sent as
-    /// soon as the window is on the screen is lost on a busy machine. The detector holds this thread in its
-    /// wait, so another one watches the screen.
-    std::function<void()> pressFirstKey() {
-        return [this] {
-            typist = std::thread([] {
+    /// Does what a user does once the window shows the start pose. highgui shows a new window and then
+    /// handles its events for a moment, dropping any key that comes then: on a busy machine, a key sent as
+    /// soon as the window is on the screen is lost. The detector holds this thread in its wait, so another
+    /// one watches.
+    std::function<void()> onceStartPoseShown(std::function<void()> action) {
+        return [this, action = std::move(action)] {
+            user = std::thread([action] {
                 for (cv::Mat shot; shot.empty() || countPixels(shot, kRed) == 0;
                      shot = screenshotOf("Detection")) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 }
-                // xdotool gives up when one of Qt's helper windows vanishes during its search.
-                run("sh -c 'until xdotool search --onlyvisible --name ^Detection$ windowfocus --sync; "
-                    "do sleep 0.05; done; xdotool key z' >/dev/null 2>&1");
+                action();
             });
         };
+    }
+
+    /// Presses a key that means nothing. xdotool gives up when one of Qt's helper windows vanishes during its
+    /// search.
+    std::function<void()> pressFirstKey() {
+        return onceStartPoseShown([] {
+            run("sh -c 'until xdotool search --onlyvisible --name ^Detection$ windowfocus --sync; "
+                "do sleep 0.05; done; xdotool key z' >/dev/null 2>&1");
+        });
     }
 
     /// Lets highgui paint until the window shows the colour.
@@ -106,7 +113,7 @@ protected:
         }
     }
 
-    std::thread typist;  ///< presses the first key
+    std::thread user;  ///< acts on the window once it shows the start pose
 };
 
 TEST_F(HandWindows, KeysMoveThePoseUntilSpace) {
@@ -129,7 +136,7 @@ TEST_F(HandWindows, KeysMoveThePoseUntilSpace) {
 }
 
 TEST_F(HandWindows, ClosingTheWindowEndsTheManualMode) {
-    EXPECT_EQ(runManualMode({pressFirstKey(), [] { requestClose("Detection"); }}), "");
+    EXPECT_EQ(runManualMode({onceStartPoseShown([] { requestClose("Detection"); })}), "");
     ASSERT_EQ(found.size(), 1U);
     EXPECT_EQ(found[0]->mEstimate->pose()->mData[0], 47.0);
 }
