@@ -155,9 +155,9 @@ TEST_F(Motion, AChangeOfMoreThan20ShowsWhiteAndFadesOverTheDuration) {
 // Grey is 0.299 red + 0.587 green + 0.114 blue, of a frame stored blue first.
 TEST_F(Motion, AColourChangeMovesByItsGreyLevel) {
     next(0, 0, 0);
-    const cv::Vec3b blue(100, 0, 0);   // grey 11
-    const cv::Vec3b red(0, 0, 100);    // grey 30
-    const cv::Vec3b green(0, 40, 0);   // grey 23
+    const cv::Vec3b blue(100, 0, 0);  // grey 11
+    const cv::Vec3b red(0, 0, 100);   // grey 30
+    const cv::Vec3b green(0, 40, 0);  // grey 23
     cv::Mat3b colours = frame.mat();
     colours << blue, red, green;
     segment.getMHI(&frame, &rendering);

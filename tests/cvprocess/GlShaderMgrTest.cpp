@@ -60,7 +60,8 @@ TEST_F(Shaders, ALoadedShaderIsAttachedOnceToEveryProgramThatAsks) {
         EXPECT_EQ(load(fromFile ? "file 2" : "text 2", fromFile, fromFile ? "a.frag" : kShader),
                   "shader already loaded\n");
         EXPECT_EQ(attachedCount(), 1);
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "an OpenGL error would end the next load";
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR))
+            << "an OpenGL error would end the next load";
     }
     EXPECT_EQ(outputOf([&] { EXPECT_TRUE(GlShaderMgr::linkShadersToProgram(program)); }),
               "Shader validation\n");

@@ -70,8 +70,8 @@ TEST_F(Drawing, ShapeEdgesAreLinesAndNonFeatureEdgesGrey) {
 
 TEST_F(Drawing, EachEdgeMovesWithItsOwnPart) {
     // A square of 10 beside the rectangle as a second part, which the pose turns half round its origin.
-    model = examples::makeModel(
-        0, examples::withPart(triangles(), examples::sheet(10, 10), {40, 0, 0}), HingedPose());
+    model = examples::makeModel(0, examples::withPart(triangles(), examples::sheet(10, 10), {40, 0, 0}),
+                                HingedPose());
     drawShape({0, 0, 100, 180}, 1, true);
     EXPECT_EQ(cv::boundingRect(pixelsOf(kColour)), cv::Rect(55, 65, 66, 21));
     EXPECT_EQ(cv::countNonZero(pixelsOf(kColour).colRange(121, 200)), 0);
