@@ -198,9 +198,13 @@ TEST_F(ParticleDetection, ClustersAreWeightedByTheFirstTargetsLikelihood) {
     for (const int layers : {0, -1, 1}) {  // without a layer, with the equal weights of initialize()
         param.nLayers = layers;
         initialized();
+        const std::vector<double> initial = particleColumns();
         const TargetList found = detect();
 
         const std::vector<double> x = particleColumns();
+        if (layers < 1) {
+            EXPECT_EQ(x, initial) << "the particles are clustered as they are, without diffusion";
+        }
         ASSERT_EQ(found.size(), 1u);
         EXPECT_NEAR(likelihood.pixelOf(*found[0]->mEstimate).x,
                     layers > 0 ? (x[0] * x[0] + x[1] * x[1]) / (x[0] + x[1]) : (x[0] + x[1]) / 2, 1e-9)

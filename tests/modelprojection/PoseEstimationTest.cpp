@@ -140,6 +140,14 @@ TEST_F(PoseFromPoints, ARefinementRefusesALabelOfNoPartBeforeThePoseChanges) {
     }
     SCOPED_TRACE("two parts");
     expectRefused(HingedPose(), 2.0);
+
+    State state = posed(RigidPose3d(), {0, 0, 500, 0, 0, 0});
+    warp.warpUpdate(state, 0);
+    const math::Vector tooFew(std::vector<double>(points.size() - 1, 0.0));
+    EXPECT_THROW_MESSAGE(
+        estimation.poseFromPoints(state, columnsOf(points), columnsOf(pixels), 0, &tooFew, true, 1.0),
+        modelprojection::ModelProjectionException, "ERROR: There are fewer point labels than points!");
+    EXPECT_EQ(state.pose()->mData[2], 500);
 }
 
 TEST_F(PoseFromPoints, RunningOutOfUpdatesIsAnnouncedButNoFailure) {

@@ -59,8 +59,11 @@ private:
     std::vector<math::Vector2> mJacobian;
 };
 
-/// Throws unless the first `count` labels, truncated toward zero, each select a part of the pose.
+/// Throws unless there are `count` labels and each, truncated toward zero, selects a part of the pose.
 void requirePartLabels(const math::Vector& labels, std::size_t count, const Pose& pose) {
+    if (static_cast<std::size_t>(labels.dimension()) < count) {
+        throw ModelProjectionException("ERROR: There are fewer point labels than points!");
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const double part = std::trunc(labels[i]);
         if (!(part >= 0.0 && part < pose.mNumParts)) {

@@ -26,8 +26,8 @@ public:
     /// @param cam     the camera; one outside the sensor list throws ModelProjectionException before the
     ///                pose is written
     /// @param labels  the part of each point, truncated toward zero, or null for part 0; for a refinement,
-    ///                one that selects no part of the pose throws ModelProjectionException before the pose
-    ///                is written
+    ///                one that selects no part of the pose, or fewer labels than points, throw
+    ///                ModelProjectionException before the pose is written
     /// @param refine  whether Gauss-Newton updates follow the closed form
     /// @param sigma   standard deviation of the pixels; positive
     /// @return 0; or -1 if there is no closed-form pose, or if the refinement did not stay finite, which
