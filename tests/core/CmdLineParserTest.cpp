@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <velnor/core/parser/CmdLineParser.h>
 
 #include "support/Capture.h"
@@ -15,10 +17,9 @@ constexpr int kUsageExit = -255 & 0xff;
 /// The program's name and `arguments`, as `main` receives them; they point into `arguments`.
 std::vector<char*> commandLine(std::vector<std::string>& arguments) {
     arguments.insert(arguments.begin(), "program");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
+    std::vector<char*> argv(arguments.size());
+    std::transform(arguments.begin(), arguments.end(), argv.begin(),
+                   [](std::string& argument) { return argument.data(); });
     return argv;
 }
 
