@@ -68,11 +68,9 @@ void DebugUInt2Float::outputToScreen() {
 
         core::gl::setFlatView(mXresSrcTex1, mYresSrcTex1, -1.0, 1.0, -1.0, 1.0);
         core::gl::drawQuad({-1, -1, 1, 1}, {0, 0, mXresSrcTex1, mYresSrcTex1}, -0.5);
-        GlShaderMgr::resetProgObj();
-        glDisable(mSrcTex1->getTexTargetType());
         glFinish();
         glutSwapBuffers();
-    }
+    }  // the source's target is off again, as the caller had it
     // What the screen mode leaves set.
     GlFbo::disable();
     GlShaderMgr::resetProgObj();

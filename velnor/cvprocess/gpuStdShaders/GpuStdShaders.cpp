@@ -24,11 +24,6 @@ void enableSource(GLenum unit, const TextureGpu& source) {
     glEnable(source.getTexTargetType());
 }
 
-void disableSource(GLenum unit, const TextureGpu& source) {
-    glActiveTexture(unit);
-    glDisable(source.getTexTargetType());
-}
-
 }  // namespace
 
 GpuStdShaders::GpuStdShaders(bool additionalInput)
@@ -143,12 +138,7 @@ void GpuStdShaders::executeInitStage() {
 
 void GpuStdShaders::executeCleanUpStage() const {
     glFinish();
-    GlShaderMgr::resetProgObj();
-    disableSource(GL_TEXTURE0, *mSrcTex1);
-    if (mAdditionalInput) {
-        disableSource(GL_TEXTURE1, *mSrcTex2);
-    }
-    mCallersState.reset();
+    mCallersState.reset();  // which also switches the sources' targets off again, as the caller had them
 
     // What a run leaves set. The viewport, the matrices and the texture bindings were not given back.
     mCurrentFbo->bind();
