@@ -67,6 +67,22 @@ TEST_F(GpuFilter, FlipMirrorsTheRowsWhateverTheStateTheRegionsAndTheSizes) {
     }
 }
 
+// As when a camera changes its mode: the textures keep one side and change the other.
+TEST_F(GpuFilter, FlipFollowsTexturesThatChangeOnlyTheirHeightOrOnlyTheirWidth) {
+    FlipV flip;
+    for (const cv::Size size : {cv::Size(640, 480), cv::Size(640, 360), cv::Size(480, 360)}) {
+        const RandomImage image(size.width, size.height, Image::RGB);
+        RgbTexture source(image);
+        RgbTexture destination(size.width, size.height);
+        flip.prepareExecution(source, destination);
+        flip.execute();
+
+        cv::Mat flipped;
+        cv::flip(image.mat(), flipped, 0);
+        EXPECT_EQ(maxDifference(destination.texels(), flipped), 0) << size;
+    }
+}
+
 TEST_F(GpuFilter, OneFilterStretchesItsSourceOverDestinationsOfEverySize) {
     const RandomImage image(30, 18, Image::RGB);
     RgbTexture source(image);
