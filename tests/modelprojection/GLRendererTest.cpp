@@ -326,6 +326,38 @@ TEST_F(Renderer, ATextureOrTheWindowReceivesTheSamePicture) {
                          "ERROR: an output texture can be used for rendering, only when the FBO is enabled!");
 }
 
+cv::Vec4f material(GLenum face, GLenum parameter) {
+    cv::Vec4f values;
+    glGetMaterialfv(face, parameter, values.val);
+    return values;
+}
+
+TEST_F(Renderer, NoDrawChangesAMaterialThatTheApplicationTiesToTheCurrentColour) {
+    placeCube();
+    TextureGpu photo(RandomImage(kWidth, kHeight, Image::RGB), GL_RGB8, GL_TEXTURE_RECTANGLE_ARB);
+    const cv::Vec4f teal(0.0f, 0.5f, 0.5f, 1.0f);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glColor4fv(teal.val);
+    glEnable(GL_COLOR_MATERIAL);
+    for (int mode = GLRenderer::DRAW_NOTHING; mode <= GLRenderer::DRAW_OUTLINE; ++mode) {
+        for (const auto hidden : {GLRenderer::HIDDEN_SHOWN, GLRenderer::HIDDEN_REMOVED}) {
+            for (TextureGpu* background : {static_cast<TextureGpu*>(nullptr), &photo}) {
+                draw(GLRenderer::DrawMode(mode), hidden, background);
+                SCOPED_TRACE(
+                    cv::format("mode %d, hidden mode %d, background %d", mode, hidden, !!background));
+                for (const GLenum face : {GL_FRONT, GL_BACK}) {
+                    EXPECT_EQ(material(face, GL_AMBIENT), teal) << face;
+                    EXPECT_EQ(material(face, GL_DIFFUSE), teal) << face;
+                }
+                cv::Vec4f colour;
+                glGetFloatv(GL_CURRENT_COLOR, colour.val);
+                EXPECT_EQ(colour, teal);
+            }
+        }
+    }
+    glDisable(GL_COLOR_MATERIAL);
+}
+
 TEST_F(Renderer, FreesItsNamesBeforeTheSceneDoesAndRefusesAnImageOfAnotherSize) {
     const int before = countGlNames();
     Image small(10, 10, Image::RGB, Image::DEPTH_8U);

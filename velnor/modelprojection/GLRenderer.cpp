@@ -64,6 +64,14 @@ SetByDraw setByDraw(GLRenderer::DrawMode mode, GLRenderer::HiddenMode hidden, bo
     return set;
 }
 
+/// While the application has GL_COLOR_MATERIAL on, the current colour is also its material, so a draw leaves
+/// it the colour that it had before: the one the state guard gave back.
+SetByDraw keptAfterDraw(GLRenderer::DrawMode mode, GLRenderer::HiddenMode hidden, bool background) {
+    SetByDraw set = setByDraw(mode, hidden, background);
+    set.colour = set.colour && !glIsEnabled(GL_COLOR_MATERIAL);
+    return set;
+}
+
 /// Polygon modes, line width and current colour as a draw ended with them.
 struct AsDrawn {
     static AsDrawn read() {
@@ -219,7 +227,7 @@ void GLRenderer::drawObjects(const StateList& states, const ModelList& models, i
     }
 
     // What a draw leaves set; the rest of the caller's state is as it was.
-    asDrawn.keep(setByDraw(drawMode, hiddenMode, background != nullptr));
+    asDrawn.keep(keptAfterDraw(drawMode, hiddenMode, background != nullptr));
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_DEPTH_TEST);
     if (lit) {
