@@ -159,6 +159,37 @@ TEST_F(Scene, ShapesThatShareAnIdAndRebuildsLeaveNoNamesBehind) {
     EXPECT_EQ(countGlNames(), empty);
 }
 
+TEST_F(Scene, BuildingTexturedListsLeavesTheApplicationsTexturesAsItFoundThem) {
+    const auto model = makeModel(0, painted(cube(1), colourChart()), RigidPose3d());
+    const core::gl::Texture own[] = {core::gl::Texture::create(), core::gl::Texture::create()};
+    const auto forEachUnit = [](const std::function<void(int)>& visit) {
+        for (const int unit : {0, 1}) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            visit(unit);
+        }
+    };
+    for (const int activeUnit : {0, 1}) {
+        forEachUnit([&](int unit) {
+            glBindTexture(GL_TEXTURE_2D, own[unit].id());
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        });
+        glActiveTexture(GL_TEXTURE0 + activeUnit);
+        scene.prepareDisplayLists({model.get()});
+
+        EXPECT_EQ(glInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE0 + activeUnit);
+        forEachUnit([&](int unit) {
+            EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_2D), static_cast<GLint>(own[unit].id())) << unit;
+            GLint environment = 0;
+            glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &environment);
+            EXPECT_EQ(environment, GL_REPLACE) << unit;
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        });
+        glActiveTexture(GL_TEXTURE0);
+    }
+    scene.deleteDisplayLists();
+}
+
 TEST_F(Scene, ListsThatDoNotFitThrow) {
     const auto render = [&] {
         scene.renderScene(states, stateModels, GLScene::RENDER_FACES, 0, links, nullptr);
