@@ -117,7 +117,14 @@ void filterParticles(benchmark::State& run) {
 
 const Comparison kBlobs("blobs", 1.3, findBlobs, contoursWithMoments);
 const Comparison kNcc("ncc", 1.3, scoreTarget, renderTarget);
-const Comparison kParticleGrowth("particle_growth", 4.4, filterParticles<4000>, filterParticles<1000>);
+// The filter's work is linear in the particles, so four times as many should cost four times as much. But a
+// particle takes about 6 KB with its back-buffer copy, and where the particles outgrow the last-level cache
+// (at about 1,300 of them for 8 MB, 5,000 for 32 MB) the cost per particle and layer steps up, by 1.7 times
+// with 32 MB and 3.5 times with 8 MB. A ratio across that step measures the cache, not the filter, so both
+// sizes stay below it: 125 and 500 particles take 0.75 and 3 MB, which a last-level cache of 4 MB or more
+// holds. Beyond the step, with both sizes out of the cache, the ratio also depends on the memory traffic of
+// the machine's other programs.
+const Comparison kParticleGrowth("particle_growth", 4.4, filterParticles<500>, filterParticles<125>);
 
 }  // namespace
 }  // namespace velnor::benchmarks
