@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <iostream>
 #include <set>
+#include <sstream>
+#include <string>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -42,6 +44,46 @@ void fitInto(cv::Mat frame, const cv::Mat& photo) {
     cv::resize(photo, frame(place), size, 0.0, 0.0, scale < 1.0 ? cv::INTER_AREA : cv::INTER_LINEAR);
 }
 
+/// For its scope, keeps what is written to std::cout, and passes it on at its end.
+class KeptOutput {
+public:
+    KeptOutput() : mSaved(std::cout.rdbuf(mText.rdbuf())) {}
+    KeptOutput(const KeptOutput&) = delete;
+    KeptOutput& operator=(const KeptOutput&) = delete;
+    ~KeptOutput() {
+        std::cout.rdbuf(mSaved);
+        std::cout << mText.str() << std::flush;
+    }
+
+    /// The last line that is not empty, without its end; empty if there is none.
+    std::string lastLine() const {
+        std::istringstream lines(mText.str());
+        std::string line;
+        std::string last;
+        while (std::getline(lines, line)) {
+            if (!line.empty()) {
+                last = line;
+            }
+        }
+        return last;
+    }
+
+private:
+    std::ostringstream mText;
+    std::streambuf* mSaved;
+};
+
+/// Why the detector found no hand: what it printed last. It prints why for every miss but two, which the skin
+/// mask tells apart: no skin at all, or no palm in the largest region of skin.
+std::string reasonForMiss(const HandDetector& detector, const std::string& printed) {
+    if (!printed.empty()) {
+        return printed;
+    }
+    return cv::countNonZero(detector.mMaskImage.mat()) == 0 ? "no skin found" : "no palm found in the skin";
+}
+
+/// Runs the detector on every picture of the folder, writes each with what it found drawn in, and reports
+/// why it missed where it found no hand.
 void searchPhotos(examples::Example& example, HandDetector& detector, modelprojection::Warp& warp,
                   const std::string& folder) {
     const std::set<std::filesystem::path> files(std::filesystem::directory_iterator(folder), {});
@@ -54,8 +96,19 @@ void searchPhotos(examples::Example& example, HandDetector& detector, modelproje
             continue;
         }
         fitInto(image.mat(), photo);
-        found += detectAndDraw(detector, warp, image).size();
-        example.save(file.filename().string() + ".png", image.mat());
+        std::size_t hands = 0;
+        std::string reason;
+        {
+            const KeptOutput output;
+            hands = detectAndDraw(detector, warp, image).size();
+            reason = hands == 0 ? reasonForMiss(detector, output.lastLine()) : "";
+        }
+        const std::string name = file.filename().string();
+        example.save(name + ".png", image.mat());
+        if (hands == 0) {
+            std::cout << "result: no hand in " << name << ": " << reason << std::endl;
+        }
+        found += hands;
         photos += 1;
     }
     std::cout << "hands found: " << found << " of " << photos << std::endl;
