@@ -10,10 +10,13 @@
 #include <velnor/cvprocess/gpuStdShaders/GRAY2Sobel.h>
 #include <velnor/cvprocess/gpuStdShaders/PixelCount.h>
 #include <velnor/cvprocess/gpuStdShaders/Xor.h>
+#include <velnor/detector/HandDetector.h>
 #include <velnor/modelprojection/VisibilityCheck.h>
+#include <velnor/output/LossDetect.h>
 #include <velnor/platform/corebase/RigidPose3d.h>
 
 #include "Picking.h"
+#include "common/Hand.h"
 #include "support/GlTest.h"
 #include "support/Images.h"
 #include "support/Matrices.h"
@@ -164,6 +167,70 @@ struct GpuOperations : GlTest, Stage {
     GLRenderer renderer{&warp, &scene};
     modelprojection::WarpBack warpBack{sensors, scene};
     std::vector<Operation> operations;
+};
+
+/// GpuOperations and those of the output and detector libraries: the score, a flip from client memory and
+/// back, the hand detector's constructor, which renders its model, and a hand detection on a camera of its
+/// own, of a hand in front of a grey wall.
+struct EveryGpuOperation : GpuOperations {
+    EveryGpuOperation() {
+        addScore();
+        addUploadedFlip();
+        addHandDetection();
+    }
+
+    void addScore() {
+        models::TargetList targets;
+        stateModels[1]->addNewTargets(1, targets);
+        targets[0]->mEstimate = states[1];
+        operations.push_back({"score",
+                              [this, target = targets[0]] {
+                                  return cv::Mat(1, 1, CV_64F,
+                                                 cv::Scalar(loss.computeNCC(target, camera, 0)));
+                              },
+                              leftAsDrawn(5, 0, false)});
+    }
+
+    /// From client memory and back, through a filter.
+    void addUploadedFlip() {
+        operations.push_back({"uploaded flip", [this] {
+                                  TextureGpu source(camera, GL_RGB8, kRectangle);
+                                  TextureGpu result(source.width(), source.height(), GL_UNSIGNED_BYTE, GL_RGB,
+                                                    GL_RGB8, kRectangle);
+                                  flip.prepareExecution(source, result);
+                                  flip.execute();
+                                  Image image(kWidth, kHeight, Image::BGR, Image::DEPTH_8U);
+                                  glReadBuffer(GL_COLOR_ATTACHMENT1_EXT);
+                                  result.download(image);
+                                  return image.mat().clone();
+                              }});
+    }
+
+    void addHandDetection() {
+        const auto truth = posedState(*hand, handStage.warp, {30, 20, -40, 60, -6, -2, 1, 5, 8});
+        handImage.mat() = cv::Scalar::all(70);
+        paintSkin(handImage.mat(), *hand->mShapeAppearance, handStage.warp, *truth->pose(), 0);
+        operations.push_back({"hand model",
+                              [this] {
+                                  const detector::HandDetector modelOnly(&handStage.warp, 0, &handStage.scene,
+                                                                         handStage.models, nullptr);
+                                  return modelOnly.mModelMaskImage.mat().clone();
+                              },
+                              leftAsDrawn(3, 0, false)});
+        operations.push_back({"hand detection", [this] {
+                                  models::TargetList found;
+                                  detector.detect(handImage, {}, found);
+                                  return detector.mMaskImage.mat().clone();
+                              }});
+    }
+
+    RandomImage camera{kWidth, kHeight, Image::BGR, Image::DEPTH_8U, 2};
+    output::LossDetect loss{&warp, &renderer};
+
+    Stage handStage;
+    models::ObjModel* hand = handStage.addModel(handMesh(), handPose());
+    detector::HandDetector detector{&handStage.warp, 0, &handStage.scene, handStage.models, nullptr};
+    FilledImage handImage{640, 480, Image::BGR};
 };
 
 }  // namespace gpu_operations
