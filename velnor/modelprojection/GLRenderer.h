@@ -14,14 +14,26 @@ namespace velnor::modelprojection {
 ///
 /// The off-screen buffers have the render size, which should be the camera's; use one renderer per camera
 /// size. States, models and links are as for GLScene, whose exceptions pass through. Drawing and the
-/// destructor need the scene's context.
+/// destructor need the scene's context; destroying a renderer that has drawn off-screen leaves no program in
+/// use, as the destruction of a filter does.
 ///
-/// A draw does not depend on the OpenGL state before it, and gives back all of it but what it leaves set: the
-/// depth test on, with GL_LEQUAL; light 0 enabled after a lit mode; the polygon modes, line width and current
-/// colour that its background, hidden-surface pass and draw mode set, as they set them; after an off-screen
-/// draw the window's frame buffer bound; the viewport and matrices of its last pass; and the textures that
-/// its passes bound on units 0 and 1, and on the first off-screen draw its depth buffer as render buffer.
+/// A draw does not depend on the OpenGL state before it, and gives back all of it but what it leaves set:
+/// - the depth test on, with GL_LEQUAL; light 0 enabled after a lit mode;
+/// - the polygon modes, line width and current colour that its background, hidden-surface pass and draw mode
+///   set, as they set them. While the application has GL_COLOR_MATERIAL on, the current colour stays the
+///   application's instead, because setting it would change the application's material;
+/// - the viewport, matrices and matrix mode of its last pass. After an off-screen draw those of the flip: the
+///   render size, one unit per texel, the identity as model-view and GL_MODELVIEW as matrix mode. After any
+///   other the camera's viewport and projection, and GL_MODELVIEW with the model-view of the last part drawn;
+///   where no part is drawn (no hidden-surface pass, and DRAW_NOTHING or a mode of 8 or more) GL_PROJECTION,
+///   with the identity as model-view after a background and the application's model-view otherwise;
+/// - after an off-screen draw the window's frame buffer bound, and on the first one no render buffer;
+/// - on unit 0 the textures that its passes bound: to GL_TEXTURE_2D none, or the last one that a textured
+///   mode drew with; as rectangle texture the background, and after an off-screen draw the renderer's own
+///   drawing.
 /// Conditional rendering must not be active during a draw.
+///
+/// What each call leaves in the application's OpenGL context: docs/opengl-context.md.
 class GLRenderer : public core::util::ParameterContainer {
 public:
     using TextureGpu = core::cvdata::TextureGpu;
@@ -68,9 +80,11 @@ public:
     void init() override { clearParameterStatus(); }
 
     /// Creates the off-screen buffers in the present render size, in place of any earlier ones. The first
-    /// off-screen draw calls it.
+    /// off-screen draw calls it. Called on its own, it leaves the new frame-buffer object bound and no render
+    /// buffer.
     void setupFBO();
-    /// Loads light 0 and the global ambient light from the parameters.
+    /// Enables light 0 and loads it and the global ambient light from the parameters, in the eye frame. It
+    /// also fills the polygons of both sides, and leaves GL_MODELVIEW as matrix mode.
     void setGlLightingParameters();
 
     /// `background` is null, or a rectangle texture that is shown behind the targets with its row 0 on top.
@@ -80,8 +94,8 @@ public:
                      std::vector<int>& links, DrawMode drawMode, HiddenMode hiddenMode, DrawBuffer drawBuffer,
                      TextureGpu* background, TextureGpu* output);
 
-    /// Draws off-screen and reads the result into `image`, in that image's layout. An image that does not
-    /// have the render size throws core::Exception.
+    /// Draws off-screen and reads the result into `image`, in that image's layout, and leaves the OpenGL
+    /// state as an off-screen draw does. An image that does not have the render size throws core::Exception.
     ///
     /// With `roiOnly` just the screen box around all parts of all targets is read, as far as it lies in the
     /// image, and the other pixels stay. Without targets, or if the box is not finite, nothing is read.

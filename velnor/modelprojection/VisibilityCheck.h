@@ -29,8 +29,10 @@ class ContourPasses;
 /// they are all set, whatever the poses did; clear any one to have every target sampled again.
 ///
 /// Apart from the constructor and warpScreen(), everything needs the scene's context, the destructor too. A
-/// sampling does not depend on the OpenGL state before it. It does not restore that state, but the window's
-/// frame buffer is bound afterwards, also after an exception.
+/// sampling does not depend on the OpenGL state before it, and gives all of it back but what
+/// sampleVisContourPoints() names.
+///
+/// What each call leaves in the application's OpenGL context: docs/opengl-context.md.
 class VisibilityCheck : public core::util::ParameterContainer {
 public:
     using SampleLists = std::vector<boost::shared_ptr<core::cvdata::VisContourSamplePts>>;
@@ -62,12 +64,14 @@ public:
     ~VisibilityCheck() override;
 
     /// Builds programs and buffers, in place of those of an earlier call; the scene's init() must have run.
+    /// It leaves the window's frame buffer bound, and the rest of the OpenGL state as it found it.
     ///
     /// A shader file that does not open and a program that does not link throw ModelProjectionException.
     /// Without integer textures the process ends with code -1.
     void init() override;
 
     /// @name The steps of init()
+    /// Only the buffers' step binds a frame buffer: the window's, at its end.
     /// @{
 
     /// All three steps, for another list of models.
@@ -86,8 +90,10 @@ public:
     ///
     /// It does not depend on the OpenGL state before it, and gives back all of it but what it leaves set: the
     /// window's frame buffer bound, no program in use, the viewport of the camera, the identity as
-    /// projection, GL_TEXTURE as matrix mode and its textures bound on units 0 to 2. Conditional rendering
-    /// must not be active.
+    /// projection, GL_TEXTURE as matrix mode (with the application's unit active again), as model-view the
+    /// matrix of the last part of the last state that GLScene::modelViewMatrix() gives, and its textures
+    /// bound to GL_TEXTURE_2D on units 0 to 2. A call that has nothing to sample makes no OpenGL call.
+    /// Conditional rendering must not be active.
     ///
     /// @param states  Warp::warpUpdate() must have run on them
     /// @param models  one per state
@@ -107,12 +113,16 @@ public:
     void copyContourPointDataToCpu(const core::StateList& states, const models::ModelList& models,
                                    SampleLists& lists);
 
-    /// Draws the last sampling's edge image into the window's back buffer, for inspection. It gives back the
-    /// caller's state as a sampling does; conditional rendering must not be active.
+    /// Draws the last sampling's edge image into the window's back buffer, for inspection. It does not depend
+    /// on the OpenGL state before it, and gives back all of it but what it leaves set: no render buffer
+    /// bound, the viewport of the camera, a projection from -1 to 1 on all three axes, the identity as
+    /// model-view and GL_MODELVIEW as matrix mode, and the edge image bound to GL_TEXTURE_2D of unit 0.
+    /// Conditional rendering must not be active.
     void sampleContourDebugOutput();
 
     /// Tests points against the depth buffer that is bound, with the matrices and the depth test that the
-    /// caller has set. The points are drawn. The first argument is not used.
+    /// caller has set. The points are drawn; the OpenGL state stays as the caller set it. The first argument
+    /// is not used.
     /// @return the number of visible points
     /// @throws ModelProjectionException while an occlusion query of the caller's is active, with nothing
     /// drawn

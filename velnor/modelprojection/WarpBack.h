@@ -10,6 +10,8 @@ namespace velnor::modelprojection {
 /// A camera model that can also go from pixels back to the surfaces that are seen there, on the GPU.
 ///
 /// It sees the targets as GLScene draws them. Back-projecting and the destructor need the scene's context.
+///
+/// What each call leaves in the application's OpenGL context: docs/opengl-context.md.
 class WarpBack : public Warp {
 public:
     /// Both arguments are kept by address. Makes no OpenGL call.
@@ -17,7 +19,8 @@ public:
     ~WarpBack() override;
 
     /// Builds the programs, and the buffers for the camera's image size unless they have that size.
-    /// backWarpPoints() calls it.
+    /// backWarpPoints() calls it. A call that builds buffers leaves no render buffer bound; the rest of the
+    /// OpenGL state it leaves as it found it.
     void initBackProjBuffers(int cam);
 
     /// Finds what is seen at some pixels.
@@ -28,11 +31,16 @@ public:
     /// background, outside the image or on a face that is marked as excluded is a miss.
     ///
     /// Lists of the wrong length, more points than the image has pixels, more than 255 states and a shape
-    /// with more than 65,536 faces throw ModelProjectionException.
+    /// with more than 65,536 faces throw ModelProjectionException. All but the number of points are checked
+    /// before anything changes; too many points are found once the buffers are built and the camera's
+    /// viewport and projection set, which stay, with GL_PROJECTION as matrix mode.
     ///
     /// It does not depend on the OpenGL state before it, and gives back all of it but what it leaves set:
-    /// the window's frame buffer bound, no render buffer and no program, the viewport and matrices of its
-    /// last pass, and its textures bound on units 0 and 1. Conditional rendering must not be active.
+    /// the window's frame buffer bound, no render buffer and no program; the viewport, matrices and matrix
+    /// mode of its last pass, which are the camera's viewport, a projection of one unit per pixel with the
+    /// origin at the lower left, the identity as model-view and GL_MODELVIEW as matrix mode; and its picture
+    /// of picking codes bound to GL_TEXTURE_2D of unit 0, its depth texture to that of unit 1. Conditional
+    /// rendering must not be active.
     ///
     /// @param states       warpUpdate() must have run on them
     /// @param models       one per state
