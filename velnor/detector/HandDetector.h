@@ -22,9 +22,12 @@ namespace velnor::detector {
 /// needs a plain background, five spread fingers and a hand of the model's handedness.
 ///
 /// Everything, the destructor too, runs on the thread that owns the OpenGL context, which it leaves as its
-/// renderer and filters do; conditional rendering must not be active. The steps and what they
-/// work on are public, so that an application can run them singly and draw in between. In all steps `r` is
-/// the palm radius in pixels, and a line (a, b, c) is a x + b y + c = 0 with a² + b² = 1 and a >= 0.
+/// renderer and filters do (see the constructor, detect() and the destructor); conditional rendering must
+/// not be active. The steps and what they work on are public, so that an application can run them singly and
+/// draw in between. In all steps `r` is the palm radius in pixels, and a line (a, b, c) is a x + b y + c = 0
+/// with a² + b² = 1 and a >= 0.
+///
+/// What each call leaves in the application's OpenGL context: docs/opengl-context.md.
 class HandDetector : public Detector {
 public:
     using Image = core::cvdata::Image;
@@ -73,6 +76,13 @@ public:
     /// Renders the model and takes its features. Throws DetectorException without a model, or if its
     /// silhouette does not give exactly five fingers.
     ///
+    /// The model is drawn as a flat mask by a renderer that the constructor deletes again, so the OpenGL
+    /// state is left as after that renderer's first off-screen draw and its deletion: the depth test on with
+    /// GL_LEQUAL, both sides' polygons filled, the current colour white (or the application's while it has
+    /// GL_COLOR_MATERIAL on), GL_MODELVIEW as matrix mode with the identity, the viewport of the configured
+    /// image size with a projection of one unit per pixel, the window's frame buffer bound, no render
+    /// buffer, no program and no texture bound on unit 0.
+    ///
     /// @param warp         not owned
     /// @param cameraIndex  the camera whose images are searched; its principal point is the image centre. One
     ///                     outside the sensor list throws modelprojection::ModelProjectionException.
@@ -82,7 +92,8 @@ public:
     /// @param param        copied; null for the defaults
     HandDetector(modelprojection::Warp* warp, int cameraIndex, modelprojection::GLScene* scene,
                  models::ModelList& models, Param* param);
-    /// Closes the window "Detection", and leaves "Correspondences" open.
+    /// Closes the window "Detection", and leaves "Correspondences" open. Leaves no program in use, as the
+    /// destruction of a filter does.
     ~HandDetector() override;
 
     /// Appends one target if it finds a hand. Its estimate and its particle carry the pose, refreshed for all
@@ -91,6 +102,12 @@ public:
     /// With `manualPose` it always appends a target and shows it in the window "Detection". There the keys A,
     /// B, ... raise the elements of the pose, a, b, ... lower them, and + and - double and halve the step.
     /// It returns at the space key, or when the window is closed.
+    ///
+    /// Without `manualPose` the skin is classified on the GPU by segmentImageByGMM(), which leaves the OpenGL
+    /// state as a filter's run does but with the window's frame buffer bound: unit 0 active with the image's
+    /// HSV values bound as rectangle texture, no program, no depth test, the viewport of the image size with
+    /// a projection of one unit per pixel, the identity as model-view and GL_MODELVIEW as matrix mode. The
+    /// manual mode and an image that is refused make no OpenGL call.
     ///
     /// @param image  8-bit `BGR` or `RGB` of the configured size; any other throws DetectorException
     /// @param in     not read
@@ -101,7 +118,7 @@ public:
     /// @{
 
     /// Classifies mHsvImage on the GPU into mMaskImage, and cleans that of specks and holes. mHsvImage is
-    /// overwritten, and the window's frame buffer is bound afterwards.
+    /// overwritten. The OpenGL state is left as detect() says.
     void segmentImageByGMM();
     /// The same on the CPU, by the bounds of the parameters.
     void segmentImageByHSVBoxes();

@@ -20,6 +20,11 @@ namespace velnor::modelprojection {
 /// -1. Warp::warpUpdate() must have run on the states. Lists of different lengths, a part that does not
 /// exist, a shape without display lists and a camera `cam` that a pose's cache does not hold throw
 /// ModelProjectionException; the cache holds the cameras of the sensor list.
+///
+/// The drawing operations are the steps that the other GPU operations take between saving and giving back
+/// the OpenGL state, so they save nothing themselves.
+///
+/// What each call leaves in the application's OpenGL context: docs/opengl-context.md.
 class GLScene : public core::util::ParameterContainer {
 public:
     using ShapeAppearance = core::cvdata::ShapeAppearance;
@@ -50,10 +55,13 @@ public:
     /// @param shaders  lends frame buffers and programs to the scene's users; not owned. With null, init()
     ///                 creates one.
     GLScene(models::ModelList& models, cvprocess::GpuStdShaders* shaders);
+    /// If init() created the GpuStdShaders, this leaves no program in use, as the destruction of a filter
+    /// does.
     ~GLScene() override;
 
     /// Opens a context and builds the lists. Without CREATE_CONTEXT the application has made a context
-    /// current and initialised GLEW before, and calls prepareDisplayLists() itself.
+    /// current and initialised GLEW before, and calls prepareDisplayLists() itself. Creating the
+    /// GpuStdShaders changes no OpenGL state.
     ///
     /// A second context displaces the first, so whatever has used the scene until then must be built anew.
     void init() override;
@@ -62,7 +70,11 @@ public:
     cvprocess::GpuStdShaders& gpuStdShaders() const;
 
     /// Replaces all lists and textures by those of `models`. Of shapes that share an id the last is kept.
+    ///
+    /// The textures are uploaded on unit 0, and the unit's 2-D texture and texture environment are given
+    /// back afterwards, as is the active unit: the OpenGL state stays as it was found.
     void prepareDisplayLists(const models::ModelList& models);
+    /// Deleting a texture that is bound leaves no texture bound in its place.
     void deleteDisplayLists();
 
     /// @name List builders
@@ -83,6 +95,7 @@ public:
     /// @}
 
     /// Sets the viewport to the camera's image, and a projection whose depth range just holds the targets.
+    /// GL_PROJECTION is the matrix mode afterwards; nothing else changes, and nothing does before a throw.
     ///
     /// The projection is orthographic in pixels for 2-D poses and perspective for 3-D poses; a mixture of the
     /// two throws. It is centred on the image centre and has one focal length, whatever the intrinsics are.
@@ -100,12 +113,18 @@ public:
     /// part.
     ///
     /// `queries` is null, or has for every target an occlusion query that counts its samples.
+    ///
+    /// Afterwards GL_MODELVIEW is the matrix mode, also after a throw, and the model-view matrix is that of
+    /// the last part drawn; the last target's index is the fog coordinate; for RENDER_TEXTURED a shape's
+    /// first texture is bound to GL_TEXTURE_2D of the active unit before its lists. The lists set as they
+    /// draw the current normal, colour or texture coordinates, the front materials and, in the textured
+    /// lists, the textures of the faces.
     void renderScene(const core::StateList& states, const models::ModelList& models, RENDER_MODE mode,
                      int cam, std::vector<int>& links, unsigned int* queries);
     /// The same for the current state `idx` of every target.
     void renderScene(const models::TargetList& targets, unsigned int idx, RENDER_MODE mode, int cam,
                      std::vector<int>& links, unsigned int* queries);
-    /// Draws one part of one target.
+    /// Draws one part of one target, and leaves what renderScene() leaves.
     void renderSingleObject(const core::State* state, const models::ObjModel* model, RENDER_MODE mode,
                             int fogCoord, int cam, int link);
 

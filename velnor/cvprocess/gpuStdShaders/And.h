@@ -5,6 +5,8 @@
 namespace velnor::cvprocess {
 
 /// Per channel, 1 where both sources are above 0, otherwise 0.
+///
+/// What each call leaves in the application's OpenGL context: docs/opengl-context.md.
 class And : public GpuStdShaders {
 public:
     And();

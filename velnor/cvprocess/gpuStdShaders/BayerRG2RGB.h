@@ -9,6 +9,8 @@ namespace velnor::cvprocess {
 ///
 /// A texel keeps its own sample. Its other two colours are means of neighbours, scaled by the ratio of the
 /// sample to its low-pass value along the smoother axis; where that value is 0 they are not scaled.
+///
+/// What each call leaves in the application's OpenGL context: docs/opengl-context.md.
 class BayerRG2RGB : public GpuStdShaders {
 public:
     BayerRG2RGB();

@@ -12,6 +12,8 @@ namespace velnor::cvprocess {
 ///
 /// Every run reads the model's current values, but the number of components that are evaluated is the one at
 /// construction.
+///
+/// What each call leaves in the application's OpenGL context: docs/opengl-context.md.
 class ColorGMM : public GpuStdShaders {
 public:
     struct Param {

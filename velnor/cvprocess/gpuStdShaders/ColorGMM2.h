@@ -17,6 +17,8 @@ namespace velnor::cvprocess {
 ///
 /// Every run reads the models' current values. A component whose determinant is not positive contributes
 /// nothing, nor does one beyond the largest number of components that any model had at construction.
+///
+/// What each call leaves in the application's OpenGL context: docs/opengl-context.md.
 class ColorGMM2 : public GpuStdShaders {
 public:
     /// @param gmms  one to eleven two-dimensional models of one to nine components each. The list is copied;

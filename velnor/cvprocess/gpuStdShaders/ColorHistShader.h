@@ -14,6 +14,8 @@ namespace velnor::cvprocess {
 /// through the next rows. A channel's value v, 0 to 1, falls into bin floor(v bins), and 1 into the last.
 ///
 /// Only the first region of interest counts, and here both its corners are inside it. It lies in the image.
+///
+/// What each call leaves in the application's OpenGL context: docs/opengl-context.md.
 class ColorHistShader : public GpuStdShaders {
 public:
     struct Param {
@@ -35,11 +37,13 @@ public:
     /// Changes take effect at the next run.
     Param* params() { return &mParam; }
 
-    /// Restores the depth test, the blending and the colour clamping afterwards.
+    /// Leaves the OpenGL state as every filter's run does, but for the depth test, which stays as the caller
+    /// had it.
     /// @pre the destination has at least as many texels as there are cells
     void execute() override;
 
-    /// Reads the last run's counts, divided by the region's area. Leaves the window's frame buffer bound.
+    /// Reads the last run's counts, divided by the region's area. Leaves the window's frame buffer bound, and
+    /// the rest of the OpenGL state as it found it.
     /// @throws core::Exception if `hist` has another number of cells than that run, or there was none
     void copyHistoFromGPU(core::cvdata::ColourHist2d& hist);
 

@@ -8,6 +8,8 @@ namespace velnor::cvprocess {
 ///
 /// The last call of prepareExecution() selects the mode: with two textures, execute() writes the result into
 /// the second; with one, outputToScreen() shows it in the current GLUT window.
+///
+/// What each call leaves in the application's OpenGL context: docs/opengl-context.md.
 class DebugUInt2Float : public GpuStdShaders {
 public:
     DebugUInt2Float();
@@ -15,13 +17,17 @@ public:
     using GpuStdShaders::prepareExecution;
     /// Texture mode. Every call attaches both textures, so GlFbo warns of unchanged ones.
     void prepareExecution(TextureGpu& src, TextureGpu& dst) override;
-    /// Screen mode: gives the window the source's size and shows it, with or without a GLUT main loop.
+    /// Screen mode: gives the window the source's size and shows it, with or without a GLUT main loop. It
+    /// changes no OpenGL state.
     void prepareExecution(TextureGpu& src);
 
     /// @pre texture mode
     void execute() override;
-    /// Draws the source with its row 0 at the bottom and swaps the buffers. Gives the caller's state back,
-    /// but leaves the window's frame buffer bound and no program in use.
+    /// Draws the source with its row 0 at the bottom and swaps the buffers. It does not depend on the OpenGL
+    /// state before it, and gives back all of it but what it leaves set: the window's frame buffer bound, no
+    /// program in use, the viewport of the source's size, a projection from -1 to 1 on all three axes, the
+    /// identity as model-view and GL_MODELVIEW as matrix mode, and the source bound to its target on unit 0.
+    /// Conditional rendering must not be active.
     /// @pre screen mode
     /// @throws core::Exception before any prepareExecution(), with nothing drawn
     void outputToScreen();

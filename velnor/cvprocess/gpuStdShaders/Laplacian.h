@@ -5,6 +5,8 @@
 namespace velnor::cvprocess {
 
 /// The absolute value of a 3 x 3 Laplacian, in all four channels.
+///
+/// What each call leaves in the application's OpenGL context: docs/opengl-context.md.
 class Laplacian : public GpuStdShaders {
 public:
     struct Param {

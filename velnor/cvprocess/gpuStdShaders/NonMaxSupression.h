@@ -9,6 +9,8 @@ namespace velnor::cvprocess {
 ///
 /// Red, green and blue become 1.4142 m where m is greater than both of the magnitudes that lie d / (1.4142 m)
 /// texels ahead and behind. Elsewhere, and where m is 0, they become 0. Alpha is always 0.
+///
+/// What each call leaves in the application's OpenGL context: docs/opengl-context.md.
 class NonMaxSupression : public GpuStdShaders {
 public:
     struct Param {};

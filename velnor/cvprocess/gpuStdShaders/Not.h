@@ -5,6 +5,8 @@
 namespace velnor::cvprocess {
 
 /// Per channel, alpha included, 1 minus the source.
+///
+/// What each call leaves in the application's OpenGL context: docs/opengl-context.md.
 class Not : public GpuStdShaders {
 public:
     struct Param {};

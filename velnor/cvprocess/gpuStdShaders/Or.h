@@ -5,6 +5,8 @@
 namespace velnor::cvprocess {
 
 /// Per channel, the sum of two sources, clamped to the range 0 to 1.
+///
+/// What each call leaves in the application's OpenGL context: docs/opengl-context.md.
 class Or : public GpuStdShaders {
 public:
     struct Param {};

@@ -14,6 +14,8 @@ namespace velnor::cvprocess {
 ///
 /// A run warns of tiles above 65,535 texels, whose sums would overflow a 16-bit destination. With 32 bits
 /// they are exact up to about 800,000 texels, where some drivers end a program's loops.
+///
+/// What each call leaves in the application's OpenGL context: docs/opengl-context.md.
 class PixelCount : public GpuStdShaders {
 public:
     /// Asks for at most 32 tiles.

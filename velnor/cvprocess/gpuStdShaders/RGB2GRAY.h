@@ -6,6 +6,8 @@ namespace velnor::cvprocess {
 
 /// Writes the BT.709 luminance into all four channels. Like BGR2GRAY, it weights the texture's channels in
 /// their stored order: red 0.212671, green 0.715160 and blue 0.072169.
+///
+/// What each call leaves in the application's OpenGL context: docs/opengl-context.md.
 class RGB2GRAY : public GpuStdShaders {
 public:
     RGB2GRAY();

@@ -15,6 +15,12 @@ namespace velnor::core::cvdata {
 ///
 /// A size that OpenGL refuses, an image of another size than the texture's and a 64-bit image throw
 /// core::Exception with nothing written. Everything needs the context, the destructor too.
+///
+/// Creating, filling and reading a texture leave the OpenGL state as they found it: bindings, active unit
+/// and pixel-store settings. They keep some of it on the attribute stacks, and so throw core::Exception,
+/// before anything changes, when a stack is full.
+///
+/// What each call leaves in the application's OpenGL context: docs/opengl-context.md.
 class TextureGpu {
 public:
     /// A texture with undefined content. `dataType` and `format` are as for glTexImage2D.
