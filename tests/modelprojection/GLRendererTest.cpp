@@ -306,6 +306,7 @@ TEST_F(Renderer, ATextureOrTheWindowReceivesTheSamePicture) {
     const Picture expected = draw(GLRenderer::DRAW_FACES_LIT);
     TextureGpu output(kWidth, kHeight, GL_UNSIGNED_BYTE, GL_RGB, GL_RGB8, GL_TEXTURE_RECTANGLE_ARB);
     const auto drawTo = [&](GLRenderer::DrawBuffer buffer, TextureGpu* texture) {
+        glMatrixMode(GL_PROJECTION);
         renderer.drawObjects(states, stateModels, 0, links, GLRenderer::DRAW_FACES_LIT,
                              GLRenderer::HIDDEN_SHOWN, buffer, nullptr, texture);
     };
@@ -314,8 +315,15 @@ TEST_F(Renderer, ATextureOrTheWindowReceivesTheSamePicture) {
     EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING_EXT), 0);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST) && glInteger(GL_DEPTH_FUNC) == GL_LEQUAL &&
                 !glIsEnabled(GL_LIGHTING) && glIsEnabled(GL_LIGHT0));
+    EXPECT_EQ(glInteger(GL_MATRIX_MODE), GL_MODELVIEW);
 
     drawTo(GLRenderer::DRAW_TO_WINDOW, nullptr);
+    EXPECT_EQ(glInteger(GL_MATRIX_MODE), GL_MODELVIEW);
+    const std::array<double, 16> part = modelprojection::GLScene::modelViewMatrix(*states[0]->pose(), 0, 0);
+    std::array<float, 16> modelView, loaded;
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView.data());
+    std::copy(part.begin(), part.end(), loaded.begin());  // as OpenGL keeps it
+    EXPECT_EQ(modelView, loaded);
     Picture window(kHeight, kWidth);
     const core::gl::PixelStoreGuard pixelStore;
     glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, window.data);
