@@ -191,19 +191,23 @@ GLuint GlFbo::_generateFboId() {
 
 void GlFbo::_guardedBind() {
     if (mGuardDepth++ == 0) {
-        mSavedFboId = core::gl::getInteger(GL_FRAMEBUFFER_BINDING_EXT);  // the one bound for drawing
-        mSavedReadFboId = core::gl::getInteger(GL_READ_FRAMEBUFFER_BINDING);
-        if (mSavedFboId != mFboId || mSavedReadFboId != mFboId) {
+        const auto [draw, read] = core::gl::boundFramebuffers();
+        mSavedFboId = draw;
+        mSavedReadFboId = read;
+        if (!isBoundAtStart()) {
             bind();
         }
     }
 }
 
 void GlFbo::_guardedUnbind() {
-    if (--mGuardDepth == 0 && (mSavedFboId != mFboId || mSavedReadFboId != mFboId)) {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mSavedFboId);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, mSavedReadFboId);
+    if (--mGuardDepth == 0 && !isBoundAtStart()) {
+        core::gl::bindFramebuffers({mSavedFboId, mSavedReadFboId});
     }
+}
+
+bool GlFbo::isBoundAtStart() const {
+    return mSavedFboId == mFboId && mSavedReadFboId == mFboId;
 }
 
 void GlFbo::_framebufferTextureND(GLenum attachment, GLenum texTarget, GLuint texId, int mipLevel,

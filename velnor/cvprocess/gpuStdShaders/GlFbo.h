@@ -6,7 +6,8 @@
 
 namespace velnor::cvprocess {
 
-/// One OpenGL frame-buffer object. Everything needs the context, the destructor too.
+/// One OpenGL frame-buffer object. Everything needs the context, the destructor too, and no more of it than
+/// GL_EXT_framebuffer_object.
 ///
 /// Only bind(), disable() and Binding change which frame buffer is bound, for drawing and for reading alike;
 /// attaching and asking leave both bindings as they found them. Nothing throws.
@@ -79,6 +80,8 @@ private:
     GLint queryTexture(GLenum attachment, GLenum parameter);
     bool holds(GLenum attachment, GLint type, GLuint id);
     bool holdsTexture(GLenum attachment, GLenum texTarget, GLuint texId, int mipLevel, int zSlice);
+    /// Whether the outermost guarded operation found this object bound for drawing and for reading.
+    bool isBoundAtStart() const;
 
     GLuint mFboId;
     GLuint mSavedFboId = 0;      ///< what was bound for drawing when the outermost guarded operation began

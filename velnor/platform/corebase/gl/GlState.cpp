@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <GL/glx.h>
 
@@ -154,6 +155,21 @@ void setDefaultPipeline() {
     glUseProgram(0);
 }
 
+/// Rasterizer discard came with transform feedback, in OpenGL 3.0 and before it as an extension.
+bool hasRasterizerDiscard() {
+    return GLEW_VERSION_3_0 || GLEW_EXT_transform_feedback;
+}
+
+/// GLEW has glProvokingVertex from GL_ARB_provoking_vertex, also on an OpenGL 3.2 context, and the extension
+/// before it has an entry point of its own.
+bool hasProvokingVertex() {
+    return GLEW_ARB_provoking_vertex || GLEW_EXT_provoking_vertex;
+}
+
+void setProvokingVertex(GLenum convention) {
+    (GLEW_ARB_provoking_vertex ? glProvokingVertex : glProvokingVertexEXT)(convention);
+}
+
 /// Setting a clamp costs a validation at the next draw even where it does not change.
 void setClamp(GLenum clamp, GLint value) {
     if (GLEW_ARB_color_buffer_float && getInteger(clamp) != value) {
@@ -176,11 +192,11 @@ void setDefaultDrawState() {
         glDisable(GL_CLIP_PLANE0 + plane);
     }
     // A context that lacks these cannot have had them changed.
-    if (GLEW_VERSION_3_0) {
+    if (hasRasterizerDiscard()) {
         glDisable(GL_RASTERIZER_DISCARD);
     }
-    if (GLEW_VERSION_3_2) {
-        glProvokingVertex(GL_LAST_VERTEX_CONVENTION);  // flat values come from a primitive's last vertex
+    if (hasProvokingVertex()) {
+        setProvokingVertex(GL_LAST_VERTEX_CONVENTION);  // flat values come from a primitive's last vertex
     }
     setClamp(GL_CLAMP_VERTEX_COLOR_ARB, GL_TRUE);
     setClamp(GL_CLAMP_FRAGMENT_COLOR_ARB, GL_FIXED_ONLY_ARB);  // float colour buffers take any value
@@ -225,13 +241,84 @@ void requireAttribStackRoom(GLint levels) {
     requireStackRoom(GL_ATTRIB_STACK_DEPTH, limits().attribStackDepth - levels + 1, "attribute");
 }
 
+void requireClientStackRoom() {
+    requireStackRoom(GL_CLIENT_ATTRIB_STACK_DEPTH, limits().clientAttribStackDepth, "client attribute");
+}
+
+/// The most levels of the attribute stack that guards push at once in any operation, its own included. The
+/// renderer's off-screen draw (also in the score and in the hand detector's constructor) holds a guard and
+/// runs its flip filter inside it, with a guard of the filter's, and on its first draw builds its textures
+/// inside it, each with an AttribGuard. The other operations push one level at a time: the filters, sampling,
+/// back-projection and the hand detection (an upload, a filter and a download one after the other).
+/// PixelStoreGuards do not nest, so the client stack needs one level, for a read-back inside the guard or
+/// after it.
+constexpr GLint kDeepestNesting = 2;
+
+/// The guards whose scope is open on this thread, the newest last.
+std::vector<DrawStateGuard*>& openGuards() {
+    thread_local std::vector<DrawStateGuard*> guards;
+    return guards;
+}
+
+/// Switching to another program deletes a current one that is flagged for deletion, so that it could not be
+/// made current again.
+void requireProgramKept(GLint program) {
+    GLint flagged = GL_FALSE;
+    if (program != 0) {
+        glGetProgramiv(program, GL_DELETE_STATUS, &flagged);
+    }
+    if (flagged) {
+        throw Exception(
+            "ERROR: the application's current program is flagged for deletion, and switching away from it "
+            "would delete it!");
+    }
+}
+
+/// The separate bindings for drawing and reading came with frame-buffer blits, which OpenGL 3.0 and
+/// GL_ARB_framebuffer_object took in.
+bool hasSeparateFramebufferBindings() {
+    return GLEW_EXT_framebuffer_blit || GLEW_ARB_framebuffer_object || GLEW_VERSION_3_0;
+}
+
+/// GLEW has glBindFramebuffer only from GL_ARB_framebuffer_object; the entry point of
+/// GL_EXT_framebuffer_object takes the separate targets where GL_EXT_framebuffer_blit is there.
+void bindFramebuffer(GLenum target, GLuint framebuffer) {
+    (GLEW_ARB_framebuffer_object ? glBindFramebuffer : glBindFramebufferEXT)(target, framebuffer);
+}
+
 }  // namespace
 
+FramebufferBindings boundFramebuffers() {
+    const auto draw = static_cast<GLuint>(getInteger(GL_FRAMEBUFFER_BINDING_EXT));  // the one for drawing
+    if (!hasSeparateFramebufferBindings()) {
+        return {draw, draw};
+    }
+    return {draw, static_cast<GLuint>(getInteger(GL_READ_FRAMEBUFFER_BINDING_EXT))};
+}
+
+void bindFramebuffers(const FramebufferBindings& bindings) {
+    if (!hasSeparateFramebufferBindings()) {
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, bindings.draw);
+        return;
+    }
+    bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, bindings.draw);
+    bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, bindings.read);
+}
+
 DrawStateGuard::DrawStateGuard() {
-    requireAttribStackRoom(2);  // an operation may run another inside it, as the renderer runs a filter
-    mDrawFramebuffer = getInteger(GL_DRAW_FRAMEBUFFER_BINDING);
-    mReadFramebuffer = getInteger(GL_READ_FRAMEBUFFER_BINDING);
+    // The outermost guard makes sure of the room for all that the operation will push, so that the operation
+    // is refused before it changes anything; a guard inside it needs only its own level, which that left
+    // free.
+    if (openGuards().empty()) {
+        requireAttribStackRoom(kDeepestNesting);
+        requireClientStackRoom();
+    } else {
+        requireAttribStackRoom(1);
+    }
     mProgram = getInteger(GL_CURRENT_PROGRAM);
+    requireProgramKept(mProgram);
+
+    mFramebuffers = boundFramebuffers();
     if (GLEW_ARB_separate_shader_objects) {
         mPipeline = getInteger(GL_PROGRAM_PIPELINE_BINDING);
     }
@@ -250,20 +337,36 @@ DrawStateGuard::DrawStateGuard() {
         mClipControl = {getInteger(GL_CLIP_ORIGIN), getInteger(GL_CLIP_DEPTH_MODE)};
     }
     // No attribute group holds rasterizer discard, and some drivers leave the other two out of theirs.
-    mRasterizerDiscard = GLEW_VERSION_3_0 && glIsEnabled(GL_RASTERIZER_DISCARD);
+    mRasterizerDiscard = hasRasterizerDiscard() && glIsEnabled(GL_RASTERIZER_DISCARD);
     mColourSum = glIsEnabled(GL_COLOR_SUM);
-    if (GLEW_VERSION_3_2) {
+    if (hasProvokingVertex()) {
         mProvokingVertex = getInteger(GL_PROVOKING_VERTEX);
     }
     glPushAttrib(kPushed);
+    openGuards().push_back(this);
     setDefaultDrawState();
 }
 
 DrawStateGuard::~DrawStateGuard() {
+    end();
+}
+
+void DrawStateGuard::end() {
+    std::vector<DrawStateGuard*>& guards = openGuards();
+    if (std::find(guards.rbegin(), guards.rend(), this) == guards.rend()) {
+        return;  // a guard around this one has ended it
+    }
+    while (guards.back() != this) {
+        guards.back()->end();
+    }
+    guards.pop_back();
+    giveBack();
+}
+
+void DrawStateGuard::giveBack() {
     // The colour-buffer and pixel groups hold the draw and read buffers of the frame buffers bound at the
     // start, and glPopAttrib gives them back to those that are bound now.
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mDrawFramebuffer);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, mReadFramebuffer);
+    bindFramebuffers(mFramebuffers);
     glPopAttrib();
 
     const GLint matrixMode = getInteger(GL_MATRIX_MODE);
@@ -286,8 +389,8 @@ DrawStateGuard::~DrawStateGuard() {
         glEnable(GL_RASTERIZER_DISCARD);
     }
     (mColourSum ? glEnable : glDisable)(GL_COLOR_SUM);
-    if (GLEW_VERSION_3_2) {
-        glProvokingVertex(mProvokingVertex);
+    if (hasProvokingVertex()) {
+        setProvokingVertex(mProvokingVertex);
     }
     glUseProgram(mProgram);
     if (GLEW_ARB_separate_shader_objects) {
@@ -335,7 +438,7 @@ AttribGuard::~AttribGuard() {
 }
 
 PixelStoreGuard::PixelStoreGuard() {
-    requireStackRoom(GL_CLIENT_ATTRIB_STACK_DEPTH, limits().clientAttribStackDepth, "client attribute");
+    requireClientStackRoom();
     mPixelTransfer = resetPixelTransfer();
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     for (const GLenum setting :

@@ -43,14 +43,39 @@ constexpr int kSampledUnits = 3;
 /// An operation that counts samples itself cannot run then, and cannot end the caller's query either.
 bool isOcclusionQueryActive();
 
+/// The frame buffers bound for drawing and for reading. A context with GL_EXT_framebuffer_object alone has
+/// one binding for both, and then the two are equal.
+struct FramebufferBindings {
+    GLuint draw = 0;
+    GLuint read = 0;
+};
+
+/// What is bound now.
+FramebufferBindings boundFramebuffers();
+
+/// Binds both again; where the context has one binding for both, that is `draw`. Needs no more than
+/// GL_EXT_framebuffer_object, and takes separate bindings where the context has them (OpenGL 3.0,
+/// GL_ARB_framebuffer_object or GL_EXT_framebuffer_blit).
+void bindFramebuffers(const FramebufferBindings& bindings);
+
 /// For its scope, the state that setDefaultDrawState() names is at its initial values; at its end that state
 /// is again as the scope found it, and so are the frame buffers bound for drawing and for reading. Every GPU
 /// operation holds one, so that no picture depends on what the application set, and the application finds
 /// its state as it left it. What an operation promises to leave set, it sets again after its guard ends.
 ///
+/// Guards nest, and end in the reverse order of their start: a guard that ends while one started inside it is
+/// still open (an operation that threw and did not end its own) first ends that one, which then does nothing
+/// at its own end. So a guard only ever pops the level of the attribute stack that it pushed.
+///
 /// Conditional rendering cannot be undone or even seen from here: it must not be active during an operation.
-/// @throws core::Exception when fewer than two levels of the context's attribute stack are free (one for
-///         this guard and one for an operation run inside it), before anything changes
+/// @throws core::Exception before anything changes, with the message
+///   - "ERROR: the OpenGL attribute stack is full, so the application's state cannot be kept!" when the
+///     stack has no room for the deepest nesting of an operation: the outermost guard needs two free levels
+///     (its own and one for an operation or an AttribGuard inside it), a guard inside it one;
+///   - "ERROR: the OpenGL client attribute stack is full, so the application's state cannot be kept!" when
+///     the outermost guard finds no free level there for the PixelStoreGuard of the operation's read-back;
+///   - "ERROR: the application's current program is flagged for deletion, and switching away from it would
+///     delete it!" when the application deleted its current program, which lives only while it is current.
 class DrawStateGuard {
 public:
     DrawStateGuard();
@@ -59,9 +84,12 @@ public:
     ~DrawStateGuard();
 
 private:
+    /// Gives the state back, after ending the guards started inside this one that are still open.
+    void end();
+    void giveBack();
+
     // What glPushAttrib does not keep, or keeps only on some drivers.
-    GLint mDrawFramebuffer = 0;
-    GLint mReadFramebuffer = 0;
+    FramebufferBindings mFramebuffers;
     GLint mProgram = 0;
     GLint mPipeline = 0;
     GLint mActiveUnit = 0;
