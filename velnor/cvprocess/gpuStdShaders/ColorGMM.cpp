@@ -28,12 +28,12 @@ ColorGMM::ColorGMM(core::cvdata::ColorGMM* model, Param* param)
 }
 
 void ColorGMM::execute() {
-    executeInitStage();
-    glUniform1f(uniformLocation("minP"), static_cast<float>(mModel->minP));
-    GlFbo::checkGlErrors("1.CP");
-    loadComponents();
-    callDisplayList();
-    executeCleanUpStage();
+    runStages([this] {
+        glUniform1f(uniformLocation("minP"), static_cast<float>(mModel->minP));
+        GlFbo::checkGlErrors("1.CP");
+        loadComponents();
+        callDisplayList();
+    });
 }
 
 void ColorGMM::loadComponents() const {

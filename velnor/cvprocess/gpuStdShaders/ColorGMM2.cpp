@@ -33,13 +33,13 @@ ColorGMM2::ColorGMM2(std::vector<core::cvdata::ColorGMM*>& gmms) : GpuStdShaders
 }
 
 void ColorGMM2::execute() {
-    executeInitStage();
-    glUniform1i(uniformLocation("nOfClasses"), static_cast<GLint>(gmms.size()));
-    for (std::size_t j = 0; j < gmms.size(); ++j) {
-        loadClass(j);
-    }
-    callDisplayList();
-    executeCleanUpStage();
+    runStages([this] {
+        glUniform1i(uniformLocation("nOfClasses"), static_cast<GLint>(gmms.size()));
+        for (std::size_t j = 0; j < gmms.size(); ++j) {
+            loadClass(j);
+        }
+        callDisplayList();
+    });
 }
 
 void ColorGMM2::loadClass(std::size_t index) const {

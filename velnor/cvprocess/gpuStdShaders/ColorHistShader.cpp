@@ -121,29 +121,29 @@ void ColorHistShader::execute() {
     // clang-format on
     const BlendAndDepthGuard callersState;
     const ColourClampGuard callersClamps;
-    executeInitStage();  // which clamps vertex colours
-    unclampColours();
-    glEnable(GL_BLEND);
-    glBlendEquation(GL_FUNC_ADD);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    runStages([this] {  // the init stage clamps vertex colours
+        unclampColours();
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
 
-    glUniform1i(uniformLocation("nbins1"), mParam.mNBins1);
-    glUniform1i(uniformLocation("nbins2"), mParam.mNBins2);
-    glUniform1i(uniformLocation("nbins3"), mParam.mNBins3);
-    glUniform1i(uniformLocation("xres"), mXresDstTex1);
-    glUniform1i(uniformLocation("yres"), mYresDstTex1);
-    GlFbo::checkGlErrors("1.CP");
+        glUniform1i(uniformLocation("nbins1"), mParam.mNBins1);
+        glUniform1i(uniformLocation("nbins2"), mParam.mNBins2);
+        glUniform1i(uniformLocation("nbins3"), mParam.mNBins3);
+        glUniform1i(uniformLocation("xres"), mXresDstTex1);
+        glUniform1i(uniformLocation("yres"), mYresDstTex1);
+        GlFbo::checkGlErrors("1.CP");
 
-    const cv::Rect counted = region();
-    mCountedCells = mParam.mNBins1 * mParam.mNBins2 * mParam.mNBins3;
-    mCountedArea = counted.empty() ? 0 : counted.area();
-    for (int first = 0; first < texelsFor(mCountedCells); first += mPassTexels) {
-        glUniform1i(uniformLocation("firstTexel"), first);
-        drawBlocks(counted, std::clamp(mParam.mBlockSize, 1, kMaxBlockSize));
-    }
-    executeCleanUpStage();
+        const cv::Rect counted = region();
+        mCountedCells = mParam.mNBins1 * mParam.mNBins2 * mParam.mNBins3;
+        mCountedArea = counted.empty() ? 0 : counted.area();
+        for (int first = 0; first < texelsFor(mCountedCells); first += mPassTexels) {
+            glUniform1i(uniformLocation("firstTexel"), first);
+            drawBlocks(counted, std::clamp(mParam.mBlockSize, 1, kMaxBlockSize));
+        }
+    });
 }
 
 void ColorHistShader::copyHistoFromGPU(core::cvdata::ColourHist2d& hist) {

@@ -43,9 +43,7 @@ GpuStdShaders::~GpuStdShaders() {
 }
 
 void GpuStdShaders::execute() {
-    executeInitStage();
-    callDisplayList();
-    executeCleanUpStage();
+    runStages([this] { callDisplayList(); });
 }
 
 void GpuStdShaders::addROI(int x0, int y0, int x1, int y1) {
@@ -145,6 +143,17 @@ void GpuStdShaders::executeCleanUpStage() const {
     glDisable(GL_DEPTH_TEST);
     GlShaderMgr::resetProgObj();
     glActiveTexture(mAdditionalInput ? GL_TEXTURE1 : GL_TEXTURE0);
+}
+
+void GpuStdShaders::runStages(const std::function<void()>& draw) {
+    try {
+        executeInitStage();
+        draw();
+        executeCleanUpStage();
+    } catch (...) {
+        mCallersState.reset();
+        throw;
+    }
 }
 
 GlFbo* GpuStdShaders::getGlFbo(const std::string& name, int id) {

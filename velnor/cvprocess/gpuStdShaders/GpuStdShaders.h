@@ -28,7 +28,17 @@ namespace velnor::cvprocess {
 /// for reading to download the result, and call GlFbo::disable() to draw into the window again); the sources
 /// bound to units 0 and 1, the last of them active; no program and no depth test; and the viewport,
 /// projection and model-view matrices of the destination, with the model-view as matrix mode.
-/// Conditional rendering must not be active during a run.
+///
+/// A run holds a core::gl::DrawStateGuard from its init to its clean-up stage, and refuses, before anything
+/// changes, with the core::Exception of that guard:
+///   - "ERROR: the OpenGL attribute stack is full, so the application's state cannot be kept!" when fewer
+///     than two levels of the attribute stack are free (one inside an operation that holds a guard already);
+///   - "ERROR: the OpenGL client attribute stack is full, so the application's state cannot be kept!" when
+///     no level of the client attribute stack is free, outside such an operation;
+///   - "ERROR: the application's current program is flagged for deletion, and switching away from it would
+///     delete it!".
+/// When anything between the stages throws, the run ends its guard before the exception leaves execute(),
+/// so the caller's state is back. Conditional rendering must not be active during a run.
 ///
 /// On its own, an object of this class lends frame-buffer objects and a program registry to a scene's users.
 class GpuStdShaders : public core::util::ParameterContainer {
@@ -65,7 +75,8 @@ public:
     /// Sets viewport and matrices so that one unit is one texel of the destination.
     virtual void setGlOne2OneTexelMapping();
     /// Saves the caller's state and sets the default draw state, then binds destination, sources and
-    /// program. Uniforms and any state of the filter's own are set after it.
+    /// program. Uniforms and any state of the filter's own are set after it. A derived filter calls it
+    /// through runStages(), which also gives the state back if something throws.
     virtual void executeInitStage();
     /// Waits for the result, switches program and textures off and gives the caller's state back, but for
     /// what a run leaves set.
@@ -80,6 +91,9 @@ public:
     GlShaderMgr* getGlShaderMgr() { return mGlShaderMgr.get(); }
 
 protected:
+    /// A run: executeInitStage(), then `draw` (uniforms and geometry), then executeCleanUpStage(). If any of
+    /// them throws, the caller's state is given back before the exception goes on.
+    void runStages(const std::function<void()>& draw);
     /// Takes a frame-buffer object for the filter and builds its program from a fragment shader.
     void buildProgram(const std::string& key, const std::string& fragmentSource);
     /// The same for a program of several stages; see GlShaderMgr::buildProgram().
@@ -126,7 +140,8 @@ private:
     int mFboCounter = 0;
     std::map<GLenum, std::uint64_t> mAttachedSerials;  ///< TextureGpu::serial() by attachment point
     std::shared_ptr<GpuStdShaders*> mSelf;             ///< how borrowers learn that this object has gone
-    mutable std::optional<core::gl::DrawStateGuard> mCallersState;  ///< from the init to the clean-up stage
+    /// From the init to the clean-up stage, or to the throw between them.
+    mutable std::optional<core::gl::DrawStateGuard> mCallersState;
 };
 
 }  // namespace velnor::cvprocess

@@ -11,10 +11,10 @@ Laplacian::Laplacian(Param* param) : GpuStdShaders(false), mParam(param ? *param
 }
 
 void Laplacian::execute() {
-    executeInitStage();
-    glUniform1i(uniformLocation("kernelType"), mParam.kernelType);
-    callDisplayList();
-    executeCleanUpStage();
+    runStages([this] {
+        glUniform1i(uniformLocation("kernelType"), mParam.kernelType);
+        callDisplayList();
+    });
 }
 
 }  // namespace velnor::cvprocess
