@@ -608,34 +608,111 @@ TEST_F(ApplicationState, AnOpenOcclusionQueryStopsOnlyWhatCountsSamples) {
     }
 }
 
-TEST_F(ApplicationState, AFullAttributeStackIsReportedAndKeepsTheApplicationsLevels) {
+/// What an operation that is refused must not have changed: the bindings, the program, the viewport, the
+/// matrices and the picture of the window.
+std::vector<double> readBeforeAnythingChanges() {
+    std::vector<double> values;
+    for (const GLenum name : {GL_DRAW_FRAMEBUFFER_BINDING, GL_READ_FRAMEBUFFER_BINDING, GL_CURRENT_PROGRAM,
+                              GL_ACTIVE_TEXTURE, GL_MATRIX_MODE, GL_DRAW_BUFFER, GL_READ_BUFFER}) {
+        values.push_back(glInteger(name));
+    }
+    for (const auto& [name, count] : {std::pair{GL_VIEWPORT, 4},
+                                      {GL_PROJECTION_MATRIX, 16},
+                                      {GL_MODELVIEW_MATRIX, 16},
+                                      {GL_CURRENT_COLOR, 4}}) {
+        const std::vector<double> more = doubles(name, count);
+        values.insert(values.end(), more.begin(), more.end());
+    }
+    cv::Mat window(kHeight, kWidth, CV_8UC4);  // whole rows of four bytes a pixel, whatever the alignment
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, window.data);
+    values.insert(values.end(), window.datastart, window.dataend);
+    return values;
+}
+
+/// A picture and a view of the application's in the window, which a refused operation must leave as they are.
+void drawApplicationsPicture() {
+    glViewport(10, 5, 100, 80);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-2, 2, -1, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotated(30, 0, 0, 1);
+    glDrawBuffer(GL_BACK);
+    glReadBuffer(GL_BACK);
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(1.0f, 0.0f, 0.0f);
+    glRectd(-0.5, -0.5, 0.5, 0.5);
+    glColor3f(0.0f, 1.0f, 0.5f);
+}
+
+// The outermost guard of an operation asks for the room of the deepest nesting: the renderer's off-screen
+// draw runs its flip, with a guard of its own, inside its guard.
+TEST_F(ApplicationState, AnOperationRunsWithTheStackRoomItNeedsAndIsRefusedWithLessBeforeAnythingChanges) {
+    const std::vector<cv::Mat> clean = cleanResults(operations);
     struct Stack {
         GLenum depth, maximum;
-        GLint free;  ///< levels left free, too few for an operation
+        GLint needed;  ///< free levels
         std::function<void()> push, pop;
     };
-    const auto pushServer = [] { glPushAttrib(GL_CURRENT_BIT); };
-    const auto pushClient = [] { glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT); };
-    const Stack stacks[] = {
-        {GL_ATTRIB_STACK_DEPTH, GL_MAX_ATTRIB_STACK_DEPTH, 0, pushServer, glPopAttrib},
-        {GL_ATTRIB_STACK_DEPTH, GL_MAX_ATTRIB_STACK_DEPTH, 1, pushServer, glPopAttrib},  // one runs another
-        {GL_CLIENT_ATTRIB_STACK_DEPTH, GL_MAX_CLIENT_ATTRIB_STACK_DEPTH, 0, pushClient, glPopClientAttrib}};
+    const Stack stacks[] = {{GL_ATTRIB_STACK_DEPTH, GL_MAX_ATTRIB_STACK_DEPTH, 2,
+                             [] { glPushAttrib(GL_CURRENT_BIT); }, glPopAttrib},
+                            {GL_CLIENT_ATTRIB_STACK_DEPTH, GL_MAX_CLIENT_ATTRIB_STACK_DEPTH, 1,
+                             [] { glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT); }, glPopClientAttrib}};
     for (const Stack& stack : stacks) {
-        const GLint levels = glInteger(stack.maximum) - stack.free;
-        for (GLint level = 0; level < levels; ++level) {
-            stack.push();
+        for (GLint free = 0; free <= stack.needed; ++free) {
+            const GLint levels = glInteger(stack.maximum) - free;
+            for (GLint level = 0; level < levels; ++level) {
+                stack.push();
+            }
+            for (std::size_t i = 0; i < operations.size(); ++i) {
+                const Operation& operation = operations[i];
+                SCOPED_TRACE(::testing::Message() << operation.name << " with " << free << " free");
+                if (free < stack.needed) {
+                    drawApplicationsPicture();
+                    const std::vector<double> before = readBeforeAnythingChanges();
+                    EXPECT_THAT([&] { operation.run(); }, ::testing::ThrowsMessage<core::Exception>(
+                                                              ::testing::HasSubstr("stack is full")));
+                    EXPECT_TRUE(before == readBeforeAnythingChanges())
+                        << "the refused operation changed state";
+                } else {
+                    EXPECT_TRUE(same(resultOf(operation), clean[i]));
+                }
+                EXPECT_EQ(glInteger(stack.depth), levels);
+                cvprocess::GlFbo::disable();
+            }
+            for (GLint level = 0; level < levels; ++level) {
+                stack.pop();
+            }
+            ASSERT_EQ(glGetError(), GLenum{GL_NO_ERROR});
         }
-        for (const Operation& operation : operations) {
-            EXPECT_THAT([&] { operation.run(); },
-                        ::testing::ThrowsMessage<core::Exception>(::testing::HasSubstr("stack is full")))
-                << operation.name << " with " << stack.free << " free";
-            EXPECT_EQ(glInteger(stack.depth), levels) << operation.name;
-        }
-        for (GLint level = 0; level < levels; ++level) {
-            stack.pop();
-        }
-        cvprocess::GlFbo::disable();
+    }
+}
+
+// The application may delete the program it uses, which lives on until it is no longer current.
+TEST_F(ApplicationState, ACurrentProgramFlaggedForDeletionIsRefusedAndStaysCurrent) {
+    const char* source = "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }";
+    for (const Operation& operation : operations) {
+        SCOPED_TRACE(operation.name);
+        const GLuint program = glCreateShaderProgramv(GL_FRAGMENT_SHADER, 1, &source);
+        glUseProgram(program);
+        glDeleteProgram(program);
+        const GLint levels = glInteger(GL_ATTRIB_STACK_DEPTH);
+        EXPECT_THAT(
+            [&] { operation.run(); },
+            ::testing::ThrowsMessage<core::Exception>(::testing::StrEq(
+                "ERROR: the application's current program is flagged for deletion, and switching away "
+                "from it would delete it!")));
+        EXPECT_EQ(glInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(program));
+        GLint flagged = GL_FALSE;
+        glGetProgramiv(program, GL_DELETE_STATUS, &flagged);
+        EXPECT_TRUE(flagged);
+        EXPECT_EQ(glInteger(GL_ATTRIB_STACK_DEPTH), levels);
         EXPECT_EQ(glGetError(), GLenum{GL_NO_ERROR});
+        glUseProgram(0);
+        EXPECT_FALSE(glIsProgram(program));
+        cvprocess::GlFbo::disable();
     }
 }
 
