@@ -366,6 +366,13 @@ TEST_F(Renderer, NoDrawChangesAMaterialThatTheApplicationTiesToTheCurrentColour)
     glDisable(GL_COLOR_MATERIAL);
 }
 
+TEST_F(Renderer, BuildingItsDepthBufferLeavesTheApplicationsRenderBufferBound) {
+    const core::gl::RenderBuffer own = core::gl::RenderBuffer::create();
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, own.id());
+    draw(GLRenderer::DRAW_FACES_FLAT);  // the first off-screen draw builds the depth buffer
+    EXPECT_EQ(glInteger(GL_RENDERBUFFER_BINDING_EXT), static_cast<GLint>(own.id()));
+}
+
 TEST_F(Renderer, FreesItsNamesBeforeTheSceneDoesAndRefusesAnImageOfAnotherSize) {
     const int before = countGlNames();
     Image small(10, 10, Image::RGB, Image::DEPTH_8U);

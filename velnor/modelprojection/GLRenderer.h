@@ -27,7 +27,7 @@ namespace velnor::modelprojection {
 ///   other the camera's viewport and projection, and GL_MODELVIEW with the model-view of the last part drawn;
 ///   where no part is drawn (no hidden-surface pass, and DRAW_NOTHING or a mode of 8 or more) GL_PROJECTION,
 ///   with the identity as model-view after a background and the application's model-view otherwise;
-/// - after an off-screen draw the window's frame buffer bound, and on the first one no render buffer;
+/// - after an off-screen draw the window's frame buffer bound;
 /// - on unit 0 the textures that its passes bound: to GL_TEXTURE_2D, once any part is drawn, none or the
 ///   last one that a textured mode drew with; as rectangle texture the background, and after an off-screen
 ///   draw the renderer's own drawing.

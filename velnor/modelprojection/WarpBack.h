@@ -19,8 +19,7 @@ public:
     ~WarpBack() override;
 
     /// Builds the programs, and the buffers for the camera's image size unless they have that size.
-    /// backWarpPoints() calls it. A call that builds buffers leaves no render buffer bound; the rest of the
-    /// OpenGL state it leaves as it found it.
+    /// backWarpPoints() calls it. It leaves the OpenGL state as it found it.
     void initBackProjBuffers(int cam);
 
     /// Finds what is seen at some pixels.

@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 
 #include <velnor/modelprojection/detail/RenderTargets.h>
+#include <velnor/platform/corebase/gl/GlState.h>
 
 namespace velnor::modelprojection::detail {
 
@@ -12,9 +13,11 @@ void attach(cvprocess::GlFbo& fbo, const TextureGpu& texture, GLenum attachment)
 
 core::gl::RenderBuffer attachDepthBuffer(cvprocess::GlFbo& fbo, int width, int height) {
     auto buffer = core::gl::RenderBuffer::create();
+    // No attribute group holds the render-buffer binding, and it is the application's.
+    const GLint callersBuffer = core::gl::getInteger(GL_RENDERBUFFER_BINDING_EXT);
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, buffer.id());
     glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT, width, height);
-    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, callersBuffer);
     fbo.attachRenderBuffer(buffer.id(), GL_DEPTH_ATTACHMENT_EXT);
     return buffer;
 }

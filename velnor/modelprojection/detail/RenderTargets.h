@@ -10,7 +10,7 @@ namespace velnor::modelprojection::detail {
 
 void attach(cvprocess::GlFbo& fbo, const core::cvdata::TextureGpu& texture, GLenum attachment);
 
-/// A new depth buffer, attached to `fbo`.
+/// A new depth buffer, attached to `fbo`. The render buffer bound before is bound again.
 core::gl::RenderBuffer attachDepthBuffer(cvprocess::GlFbo& fbo, int width, int height);
 
 /// A 24-bit 2-D texture from which a shader reads the stored depth.
