@@ -1,18 +1,11 @@
-#include <velnor/detector/HandDetector.h>
-#include <velnor/output/LossDetect.h>
-
 #include "GpuOperations.h"
-#include "common/Hand.h"
 #include "support/Capture.h"
 
 namespace velnor::tests {
 namespace {
 
 using namespace examples;
-using core::cvdata::TextureGpu;
-using gpu_operations::GpuOperations;
 using gpu_operations::kHeight;
-using gpu_operations::kRectangle;
 using gpu_operations::kWidth;
 using gpu_operations::Operation;
 
@@ -277,59 +270,8 @@ struct MagentaStages {
     GLuint assembly = 0;
 };
 
-/// The scene of GpuOperations and, on a camera of its own, a hand in front of a grey wall.
-struct ApplicationState : GpuOperations {
-    ApplicationState() {
-        addScore();
-        addUploadedFlip();
-        addHandDetection();
-    }
-
-    void addScore() {
-        models::TargetList targets;
-        stateModels[1]->addNewTargets(1, targets);
-        targets[0]->mEstimate = states[1];
-        operations.push_back({"score",
-                              [this, target = targets[0]] {
-                                  return cv::Mat(1, 1, CV_64F,
-                                                 cv::Scalar(loss.computeNCC(target, camera, 0)));
-                              },
-                              gpu_operations::leftAsDrawn(5, 0, false)});
-    }
-
-    /// From client memory and back, through a filter.
-    void addUploadedFlip() {
-        operations.push_back({"uploaded flip", [this] {
-                                  TextureGpu source(camera, GL_RGB8, kRectangle);
-                                  TextureGpu result(source.width(), source.height(), GL_UNSIGNED_BYTE, GL_RGB,
-                                                    GL_RGB8, kRectangle);
-                                  flip.prepareExecution(source, result);
-                                  flip.execute();
-                                  Image image(kWidth, kHeight, Image::BGR, Image::DEPTH_8U);
-                                  glReadBuffer(GL_COLOR_ATTACHMENT1_EXT);
-                                  result.download(image);
-                                  return image.mat().clone();
-                              }});
-    }
-
-    void addHandDetection() {
-        const auto truth = posedState(*hand, handStage.warp, {30, 20, -40, 60, -6, -2, 1, 5, 8});
-        handImage.mat() = cv::Scalar::all(70);
-        paintSkin(handImage.mat(), *hand->mShapeAppearance, handStage.warp, *truth->pose(), 0);
-        operations.push_back({"hand model",
-                              [this] {
-                                  const detector::HandDetector modelOnly(&handStage.warp, 0, &handStage.scene,
-                                                                         handStage.models, nullptr);
-                                  return modelOnly.mModelMaskImage.mat().clone();
-                              },
-                              gpu_operations::leftAsDrawn(3, 0, false)});
-        operations.push_back({"hand detection", [this] {
-                                  models::TargetList found;
-                                  detector.detect(handImage, {}, found);
-                                  return detector.mMaskImage.mat().clone();
-                              }});
-    }
-
+/// Every GPU operation, and the textures, sampler and stages of the foreign states.
+struct ApplicationState : gpu_operations::EveryGpuOperation {
     /// What an operation gives, or nothing if it throws.
     static cv::Mat resultOf(const Operation& operation) {
         cv::Mat result;
@@ -529,14 +471,6 @@ struct ApplicationState : GpuOperations {
         }
         return states;
     }
-
-    RandomImage camera{kWidth, kHeight, Image::BGR, Image::DEPTH_8U, 2};
-    output::LossDetect loss{&warp, &renderer};
-
-    Stage handStage;
-    models::ObjModel* hand = handStage.addModel(handMesh(), handPose());
-    detector::HandDetector detector{&handStage.warp, 0, &handStage.scene, handStage.models, nullptr};
-    FilledImage handImage{640, 480, Image::BGR};
 
     core::gl::Texture line = blueTexture(GL_TEXTURE_1D);
     core::gl::Texture volume = blueTexture(GL_TEXTURE_3D);
