@@ -85,6 +85,49 @@ TEST_F(IntegerDisplay, ScreenModeShowsTheSourceInAWindowOfItsSize) {
     }
 }
 
+TEST_F(IntegerDisplay, ScreenModeGivesBackTheViewAndTheTexturesOfTheApplication) {
+    cvprocess::DebugUInt2Float filter;
+    XUnmapWindow(glXGetCurrentDisplay(), glXGetCurrentDrawable());
+    XMoveWindow(glXGetCurrentDisplay(), glXGetCurrentDrawable(), 1000, 600);
+    TextureGpu source(RandomImage(40, 30, Image::RGB, Image::DEPTH_16U), GL_RGBA16UI_EXT,
+                      GL_TEXTURE_RECTANGLE_ARB);
+    const core::gl::Texture own = core::gl::Texture::create();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_RECTANGLE_ARB, own.id());
+    glActiveTexture(GL_TEXTURE1);
+    glViewport(3, 4, 50, 60);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslated(1, 2, 3);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 7, 0, 9, -2, 5);
+    const auto read = [] {
+        std::vector<double> state(4 + 16 + 16);
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        std::copy(viewport, viewport + 4, state.begin());
+        glGetDoublev(GL_PROJECTION_MATRIX, &state[4]);
+        glGetDoublev(GL_MODELVIEW_MATRIX, &state[20]);
+        for (const GLenum name : {GL_MATRIX_MODE, GL_ACTIVE_TEXTURE}) {
+            state.push_back(glInteger(name));
+        }
+        glActiveTexture(GL_TEXTURE0);
+        state.push_back(glInteger(GL_TEXTURE_BINDING_RECTANGLE_ARB));
+        glActiveTexture(static_cast<GLenum>(state[state.size() - 2]));
+        return state;
+    };
+    const std::vector<double> before = read();
+
+    filter.prepareExecution(source);
+    filter.outputToScreen();
+    EXPECT_THAT(read(), ::testing::ElementsAreArray(before));
+    EXPECT_EQ(glInteger(GL_DRAW_FRAMEBUFFER_BINDING), 0);
+    EXPECT_EQ(glInteger(GL_CURRENT_PROGRAM), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glMatrixMode(GL_MODELVIEW);
+}
+
 TEST_F(IntegerDisplay, ExecuteBelongsToTextureMode) {
     TextureGpu source(8, 8, GL_UNSIGNED_INT, GL_RGBA, GL_RGBA32UI_EXT, GL_TEXTURE_RECTANGLE_ARB);
     TextureGpu destination(8, 8, GL_FLOAT, GL_RGBA, GL_RGBA32F_ARB, GL_TEXTURE_RECTANGLE_ARB);

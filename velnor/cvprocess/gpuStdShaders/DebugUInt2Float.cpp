@@ -1,6 +1,8 @@
 #include <GL/glew.h>
 
+#include <array>
 #include <cassert>
+#include <functional>
 
 #include <velnor/core/Exception.h>
 #include <velnor/cvprocess/gpuStdShaders/DebugUInt2Float.h>
@@ -29,6 +31,49 @@ void showWindow(int width, int height) {
         glutSwapBuffers();  // a driver may keep the old back buffer until the next swap
     }
 }
+
+/// Gives back, at the end of its scope, what the screen mode sets on its way and the state guard leaves to
+/// the operation: the viewport, the matrix mode, the projection and model-view matrices, and the texture
+/// bound to `target` on unit 0. Nothing of it is pushed, so no stack can be too full for it.
+class ScreenModeView {
+public:
+    explicit ScreenModeView(GLenum target) : mTarget(target) {
+        glGetIntegerv(GL_VIEWPORT, mViewport.data());
+        mMatrixMode = core::gl::getInteger(GL_MATRIX_MODE);
+        glGetDoublev(GL_PROJECTION_MATRIX, mProjection.data());
+        glGetDoublev(GL_MODELVIEW_MATRIX, mModelView.data());
+        onUnitZero([this] { mTexture = core::gl::getInteger(bindingOf(mTarget)); });
+    }
+    ScreenModeView(const ScreenModeView&) = delete;
+    ScreenModeView& operator=(const ScreenModeView&) = delete;
+    ~ScreenModeView() {
+        glViewport(mViewport[0], mViewport[1], mViewport[2], mViewport[3]);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixd(mProjection.data());
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixd(mModelView.data());
+        glMatrixMode(mMatrixMode);
+        onUnitZero([this] { glBindTexture(mTarget, mTexture); });
+    }
+
+private:
+    static GLenum bindingOf(GLenum target) {
+        return target == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_RECTANGLE_ARB;
+    }
+    static void onUnitZero(const std::function<void()>& work) {
+        const GLint active = core::gl::getInteger(GL_ACTIVE_TEXTURE);
+        glActiveTexture(GL_TEXTURE0);
+        work();
+        glActiveTexture(active);
+    }
+
+    GLenum mTarget;
+    std::array<GLint, 4> mViewport{};
+    GLint mMatrixMode = GL_MODELVIEW;
+    std::array<GLdouble, 16> mProjection{};  ///< column by column
+    std::array<GLdouble, 16> mModelView{};
+    GLint mTexture = 0;
+};
 
 }  // namespace
 
@@ -59,6 +104,7 @@ void DebugUInt2Float::outputToScreen() {
         throw core::Exception("ERROR: There is no source to show: prepareExecution() has not been called!");
     }
     {
+        const ScreenModeView callersView(mSrcTex1->getTexTargetType());  // before the guard resets the mode
         const core::gl::DrawStateGuard callersState;
         GlFbo::disable();
         glDrawBuffer(GL_BACK);

@@ -24,10 +24,8 @@ public:
     /// @pre texture mode
     void execute() override;
     /// Draws the source with its row 0 at the bottom and swaps the buffers. It does not depend on the OpenGL
-    /// state before it, and gives back all of it but what it leaves set: the window's frame buffer bound, no
-    /// program in use, the viewport of the source's size, a projection from -1 to 1 on all three axes, the
-    /// identity as model-view and GL_MODELVIEW as matrix mode, and the source bound to its target on unit 0.
-    /// Conditional rendering must not be active.
+    /// state before it, and gives back all of it but what it leaves set: the window's frame buffer bound and
+    /// no program in use. Conditional rendering must not be active.
     /// @pre screen mode
     /// @throws core::Exception before any prepareExecution(), with nothing drawn
     void outputToScreen();
