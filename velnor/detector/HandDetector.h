@@ -80,8 +80,8 @@ public:
     /// state is left as after that renderer's first off-screen draw and its deletion: the depth test on with
     /// GL_LEQUAL, both sides' polygons filled, the current colour white (or the application's while it has
     /// GL_COLOR_MATERIAL on), GL_MODELVIEW as matrix mode with the identity, the viewport of the configured
-    /// image size with a projection of one unit per pixel, the window's frame buffer bound, no render
-    /// buffer, no program and no texture bound on unit 0.
+    /// image size with a projection of one unit per pixel, the window's frame buffer bound, no program and
+    /// no texture bound on unit 0.
     ///
     /// @param warp         not owned
     /// @param cameraIndex  the camera whose images are searched; its principal point is the image centre. One

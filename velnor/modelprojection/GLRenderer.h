@@ -23,14 +23,16 @@ namespace velnor::modelprojection {
 ///   set, as they set them. While the application has GL_COLOR_MATERIAL on, the current colour stays the
 ///   application's instead, because setting it would change the application's material;
 /// - the viewport, matrices and matrix mode of its last pass. After an off-screen draw those of the flip: the
-///   render size, one unit per texel, the identity as model-view and GL_MODELVIEW as matrix mode. After any
-///   other the camera's viewport and projection, and GL_MODELVIEW with the model-view of the last part drawn;
-///   where no part is drawn (no hidden-surface pass, and DRAW_NOTHING or a mode of 8 or more) GL_PROJECTION,
-///   with the identity as model-view after a background and the application's model-view otherwise;
+///   size of the texture it flips into (the render size, or that of `output`), one unit per texel, the
+///   identity as model-view and GL_MODELVIEW as matrix mode. After any other the camera's viewport and
+///   projection, and GL_MODELVIEW with the model-view of the last part drawn. Where no part is drawn, the
+///   model-view is the identity after a background and the application's otherwise, and the matrix mode
+///   GL_PROJECTION if no lists are drawn at all (no hidden-surface pass, and DRAW_NOTHING or a mode of 8 or
+///   more), else, with no targets, GL_MODELVIEW;
 /// - after an off-screen draw the window's frame buffer bound;
-/// - on unit 0 the textures that its passes bound: to GL_TEXTURE_2D, once any part is drawn, none or the
-///   last one that a textured mode drew with; as rectangle texture the background, and after an off-screen
-///   draw the renderer's own drawing.
+/// - on unit 0 the textures that its passes bound: to GL_TEXTURE_2D, wherever lists are drawn (also with no
+///   targets), none or the last one that a textured mode drew with; as rectangle texture the background,
+///   and after an off-screen draw the renderer's own drawing.
 /// Conditional rendering must not be active during a draw.
 ///
 /// What each call leaves in the application's OpenGL context: docs/opengl-context.md.
@@ -80,8 +82,8 @@ public:
     void init() override { clearParameterStatus(); }
 
     /// Creates the off-screen buffers in the present render size, in place of any earlier ones. The first
-    /// off-screen draw calls it. Called on its own, it leaves the new frame-buffer object bound and no render
-    /// buffer.
+    /// off-screen draw calls it. Called on its own, it leaves the new frame-buffer object bound, and the
+    /// render buffer that was bound before it.
     void setupFBO();
     /// Enables light 0 and loads it and the global ambient light from the parameters, in the eye frame. It
     /// also fills the polygons of both sides, and leaves GL_MODELVIEW as matrix mode.
