@@ -24,10 +24,10 @@ namespace velnor::cvprocess {
 /// Everything needs the context, the destructor too.
 ///
 /// A run does not depend on the OpenGL state before it, and gives back all of it but what it leaves set: the
-/// filter's frame-buffer object bound, with the destination at colour attachment 1 (select that attachment
-/// for reading to download the result, and call GlFbo::disable() to draw into the window again); the sources
-/// bound to units 0 and 1, the last of them active; no program and no depth test; and the viewport,
-/// projection and model-view matrices of the destination, with the model-view as matrix mode.
+/// filter's frame-buffer object bound, with the destination at colour attachment 1 as its draw buffer (select
+/// that attachment for reading to download the result, and call GlFbo::disable() to draw into the window
+/// again); the sources bound to units 0 and 1, the last of them active; no program and no depth test; and the
+/// viewport, projection and model-view matrices of the destination, with the model-view as matrix mode.
 ///
 /// A run holds a core::gl::DrawStateGuard from its init to its clean-up stage, and refuses, before anything
 /// changes, with the core::Exception of that guard:
@@ -38,7 +38,9 @@ namespace velnor::cvprocess {
 ///   - "ERROR: the application's current program is flagged for deletion, and switching away from it would
 ///     delete it!".
 /// When anything between the stages throws, the run ends its guard before the exception leaves execute(),
-/// so the caller's state is back. Conditional rendering must not be active during a run.
+/// so the caller's state is back but for what the init stage had set that no guard keeps: the viewport,
+/// matrices and matrix mode of the destination, and the sources bound on their units. Conditional rendering
+/// must not be active during a run.
 ///
 /// On its own, an object of this class lends frame-buffer objects and a program registry to a scene's users.
 class GpuStdShaders : public core::util::ParameterContainer {
@@ -92,7 +94,7 @@ public:
 
 protected:
     /// A run: executeInitStage(), then `draw` (uniforms and geometry), then executeCleanUpStage(). If any of
-    /// them throws, the caller's state is given back before the exception goes on.
+    /// them throws, the state guard ends before the exception goes on, as the class comment says.
     void runStages(const std::function<void()>& draw);
     /// Takes a frame-buffer object for the filter and builds its program from a fragment shader.
     void buildProgram(const std::string& key, const std::string& fragmentSource);

@@ -29,11 +29,12 @@ const Limits& limits();
 /// and attenuation, one-sided with a single colour), the colour sum and the vertex, fragment and read colour
 /// clamps, pixel transfer, colour and edge flag, texturing on every unit (targets and coordinate generation),
 /// the sampler objects of the units the library samples on, and no program, program pipeline or assembly
-/// program. Texture
-/// unit 0 is active afterwards, with the identity as its matrix, and the matrix mode is the model-view.
+/// program. Texture unit 0 is active afterwards, with GL_MODULATE as its texture environment and the identity
+/// as its matrix, and the matrix mode is the model-view.
 ///
 /// Bindings, the viewport, the other matrices and the colours and position of light 0 are left to the
-/// caller. Operations do not call this themselves but hold a DrawStateGuard, which also gives all of it back.
+/// caller. Operations do not call this themselves but hold a DrawStateGuard, which also gives all of it back
+/// but the matrix mode.
 void setDefaultDrawState();
 
 /// The texture units 0 to kSampledUnits - 1 are those on which the library's programs sample.
@@ -59,9 +60,12 @@ FramebufferBindings boundFramebuffers();
 void bindFramebuffers(const FramebufferBindings& bindings);
 
 /// For its scope, the state that setDefaultDrawState() names is at its initial values; at its end that state
-/// is again as the scope found it, and so are the frame buffers bound for drawing and for reading. Every GPU
-/// operation holds one, so that no picture depends on what the application set, and the application finds
-/// its state as it left it. What an operation promises to leave set, it sets again after its guard ends.
+/// is again as the scope found it, and so are the frame buffers bound for drawing and for reading. Only the
+/// matrix mode stays as the scope left it, as the viewport, the matrices and the texture bindings do, which
+/// the guard does not keep. Every GPU operation holds one, so that no picture depends on what the application
+/// set, and the application finds its state as it left it. What an operation promises to leave set, it sets
+/// again after its guard ends; what the guard does not keep, the operation itself gives back where it
+/// promises nothing.
 ///
 /// Guards nest, and end in the reverse order of their start: a guard that ends while one started inside it is
 /// still open (an operation that threw and did not end its own) first ends that one, which then does nothing
