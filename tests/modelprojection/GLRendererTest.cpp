@@ -366,6 +366,50 @@ TEST_F(Renderer, NoDrawChangesAMaterialThatTheApplicationTiesToTheCurrentColour)
     glDisable(GL_COLOR_MATERIAL);
 }
 
+TEST_F(Renderer, ADrawLeavesTheCurrentColourOfItsLastPassThatSetsOne) {
+    placeCube();
+    TextureGpu photo(RandomImage(kWidth, kHeight, Image::RGB), GL_RGB8, GL_TEXTURE_RECTANGLE_ARB);
+    const cv::Vec4f application(0.1f, 0.6f, 0.3f, 1.0f), white(1, 1, 1, 1);
+    const cv::Vec4f background(0.2f, 0.3f, 0.4f, 0.5f), foreground(0.9f, 0.8f, 0.7f, 0.6f);
+    renderer.setParameter<std::vector<float>>(GLRenderer::BACKGROUND_COLOUR,
+                                              {background.val, background.val + 4});
+    renderer.setParameter<std::vector<float>>(GLRenderer::FOREGROUND_COLOUR,
+                                              {foreground.val, foreground.val + 4});
+    for (int mode = GLRenderer::DRAW_NOTHING; mode <= GLRenderer::DRAW_OUTLINE + 1; ++mode) {
+        for (const auto hidden : {GLRenderer::HIDDEN_SHOWN, GLRenderer::HIDDEN_REMOVED}) {
+            for (TextureGpu* texture : {static_cast<TextureGpu*>(nullptr), &photo}) {
+                // The passes in their order: the background quad, the hidden-surface pass, the draw mode.
+                cv::Vec4f expected = texture ? white : application;
+                expected = hidden == GLRenderer::HIDDEN_REMOVED ? background : expected;
+                const bool coloured = mode == GLRenderer::DRAW_POINTS || mode == GLRenderer::DRAW_EDGES ||
+                                      mode == GLRenderer::DRAW_FACES_FLAT || mode == GLRenderer::DRAW_OUTLINE;
+                expected = coloured ? foreground : expected;
+
+                glColor4fv(application.val);
+                draw(GLRenderer::DrawMode(mode), hidden, texture);
+                cv::Vec4f colour;
+                glGetFloatv(GL_CURRENT_COLOR, colour.val);
+                EXPECT_EQ(colour, expected)
+                    << "mode " << mode << ", hidden mode " << hidden << ", background " << !!texture;
+            }
+        }
+    }
+}
+
+TEST_F(Renderer, OnlyATexturedModeBindsATextureOfItsOwnOnUnit0) {
+    placeCube();  // without a texture, so a textured mode leaves none bound
+    const core::gl::Texture own = core::gl::Texture::create();
+    for (int mode = GLRenderer::DRAW_NOTHING; mode <= GLRenderer::DRAW_OUTLINE + 1; ++mode) {
+        for (const auto hidden : {GLRenderer::HIDDEN_SHOWN, GLRenderer::HIDDEN_REMOVED}) {
+            glBindTexture(GL_TEXTURE_2D, own.id());
+            draw(GLRenderer::DrawMode(mode), hidden);
+            const bool textured = mode == GLRenderer::DRAW_TEXTURED_LIT || mode == GLRenderer::DRAW_TEXTURED;
+            EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_2D), textured ? 0 : static_cast<GLint>(own.id()))
+                << "mode " << mode << ", hidden mode " << hidden;
+        }
+    }
+}
+
 TEST_F(Renderer, BuildingItsDepthBufferLeavesTheApplicationsRenderBufferBound) {
     const core::gl::RenderBuffer own = core::gl::RenderBuffer::create();
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, own.id());

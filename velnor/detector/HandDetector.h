@@ -81,7 +81,7 @@ public:
     /// GL_LEQUAL, both sides' polygons filled, the current colour white (or the application's while it has
     /// GL_COLOR_MATERIAL on), GL_MODELVIEW as matrix mode with the identity, the viewport of the configured
     /// image size with a projection of one unit per pixel, the window's frame buffer bound, no program and
-    /// no texture bound on unit 0.
+    /// no rectangle texture bound on unit 0 (the renderer's drawing is deleted with it).
     ///
     /// @param warp         not owned
     /// @param cameraIndex  the camera whose images are searched; its principal point is the image centre. One

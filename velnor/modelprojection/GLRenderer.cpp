@@ -19,7 +19,7 @@ namespace {
 constexpr GLenum kColourAttachment = GL_COLOR_ATTACHMENT0_EXT;
 constexpr GLenum kOutputAttachment = GL_COLOR_ATTACHMENT1_EXT;
 
-/// Faces without a material show OpenGL's initial one and no texture, not what an earlier draw left.
+/// Faces without a material show OpenGL's initial one, not what an earlier draw left.
 void setDefaultMaterial() {
     constexpr GLfloat kAmbient[] = {0.2f, 0.2f, 0.2f, 1.0f};
     constexpr GLfloat kDiffuse[] = {0.8f, 0.8f, 0.8f, 1.0f};
@@ -28,7 +28,6 @@ void setDefaultMaterial() {
     glMaterialfv(GL_FRONT, GL_DIFFUSE, kDiffuse);
     glMaterialfv(GL_FRONT, GL_SPECULAR, kBlack);
     glMaterialfv(GL_FRONT, GL_EMISSION, kBlack);
-    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 /// Which of polygon modes, line width and current colour the background, the hidden-surface pre-pass and the
@@ -295,12 +294,18 @@ void GLRenderer::drawTargets(DrawMode mode, const RenderLists& render) {
         render(lists);
     };
     const auto drawTextured = [&] {
-        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);  // unlit, the colour tints the texture
+        // Unlit, the colour tints the texture, so it is white for the pass; the mode sets no colour, so the
+        // one before it is what the draw leaves.
+        std::array<GLfloat, 4> colourBefore;
+        glGetFloatv(GL_CURRENT_COLOR, colourBefore.data());
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        glBindTexture(GL_TEXTURE_2D, 0);  // faces without a texture show none, not what an earlier draw left
         glEnable(GL_CULL_FACE);
         glEnable(GL_TEXTURE_2D);
         render(GLScene::RENDER_TEXTURED);
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_CULL_FACE);
+        glColor4fv(colourBefore.data());
     };
 
     if (mode == DRAW_FACES_LIT || mode == DRAW_TEXTURED_LIT) {
