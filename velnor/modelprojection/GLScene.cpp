@@ -36,31 +36,6 @@ core::gl::Texture uploadTexture(const Image& image) {
     return texture;
 }
 
-/// Gives back, at the end of its scope, which texture unit is active and unit 0's 2-D texture and texture
-/// environment, all of which the uploads change: they bind on unit 0, and the environment belongs to the
-/// unit, not to the texture.
-class UnitZeroTexture {
-public:
-    UnitZeroTexture() : mActiveUnit(core::gl::getInteger(GL_ACTIVE_TEXTURE)) {
-        glActiveTexture(GL_TEXTURE0);
-        mBinding = core::gl::getInteger(GL_TEXTURE_BINDING_2D);
-        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mEnvironment);
-    }
-    UnitZeroTexture(const UnitZeroTexture&) = delete;
-    UnitZeroTexture& operator=(const UnitZeroTexture&) = delete;
-    ~UnitZeroTexture() {
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, mBinding);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mEnvironment);
-        glActiveTexture(mActiveUnit);
-    }
-
-private:
-    GLint mActiveUnit;
-    GLint mBinding = 0;
-    GLint mEnvironment = GL_MODULATE;
-};
-
 }  // namespace
 
 GLScene::GLScene(models::ModelList& models, cvprocess::GpuStdShaders* shaders)
@@ -107,8 +82,9 @@ cvprocess::GpuStdShaders& GLScene::gpuStdShaders() const {
 
 void GLScene::prepareDisplayLists(const models::ModelList& models) {
     deleteDisplayLists();
-    // After the deletion, which unbinds the textures it deletes, so that no freed name is bound again.
-    const UnitZeroTexture callersTexture;
+    // The uploads bind on unit 0, which this makes active, and set its texture environment. Saved after the
+    // deletion, which unbinds the textures it deletes, so that no freed name is bound again.
+    const core::gl::UnitZeroTextureGuard callersTexture(GL_TEXTURE_2D);
     for (const models::ObjModel* model : models) {
         const std::size_t id = model->mShapeAppearance->mModelId;
         mShapes.resize(std::max(mShapes.size(), id + 1));

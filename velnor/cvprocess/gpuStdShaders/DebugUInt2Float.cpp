@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cassert>
-#include <functional>
 
 #include <velnor/core/Exception.h>
 #include <velnor/cvprocess/gpuStdShaders/DebugUInt2Float.h>
@@ -37,12 +36,11 @@ void showWindow(int width, int height) {
 /// bound to `target` on unit 0. Nothing of it is pushed, so no stack can be too full for it.
 class ScreenModeView {
 public:
-    explicit ScreenModeView(GLenum target) : mTarget(target) {
+    explicit ScreenModeView(GLenum target) : mUnitZero(target) {
         glGetIntegerv(GL_VIEWPORT, mViewport.data());
         mMatrixMode = core::gl::getInteger(GL_MATRIX_MODE);
         glGetDoublev(GL_PROJECTION_MATRIX, mProjection.data());
         glGetDoublev(GL_MODELVIEW_MATRIX, mModelView.data());
-        onUnitZero([this] { mTexture = core::gl::getInteger(bindingOf(mTarget)); });
     }
     ScreenModeView(const ScreenModeView&) = delete;
     ScreenModeView& operator=(const ScreenModeView&) = delete;
@@ -53,26 +51,14 @@ public:
         glMatrixMode(GL_MODELVIEW);
         glLoadMatrixd(mModelView.data());
         glMatrixMode(mMatrixMode);
-        onUnitZero([this] { glBindTexture(mTarget, mTexture); });
     }
 
 private:
-    static GLenum bindingOf(GLenum target) {
-        return target == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_RECTANGLE_ARB;
-    }
-    static void onUnitZero(const std::function<void()>& work) {
-        const GLint active = core::gl::getInteger(GL_ACTIVE_TEXTURE);
-        glActiveTexture(GL_TEXTURE0);
-        work();
-        glActiveTexture(active);
-    }
-
-    GLenum mTarget;
+    core::gl::UnitZeroTextureGuard mUnitZero;
     std::array<GLint, 4> mViewport{};
     GLint mMatrixMode = GL_MODELVIEW;
     std::array<GLdouble, 16> mProjection{};  ///< column by column
     std::array<GLdouble, 16> mModelView{};
-    GLint mTexture = 0;
 };
 
 }  // namespace

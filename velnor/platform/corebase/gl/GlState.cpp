@@ -473,6 +473,20 @@ PixelStoreGuard::~PixelStoreGuard() {
     }
 }
 
+UnitZeroTextureGuard::UnitZeroTextureGuard(GLenum target)
+    : mTarget(target), mActiveUnit(getInteger(GL_ACTIVE_TEXTURE)) {
+    glActiveTexture(GL_TEXTURE0);
+    mTexture = getInteger(target == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_RECTANGLE_ARB);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mEnvironment);
+}
+
+UnitZeroTextureGuard::~UnitZeroTextureGuard() {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(mTarget, mTexture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mEnvironment);
+    glActiveTexture(mActiveUnit);
+}
+
 ReadBufferGuard::ReadBufferGuard(GLenum buffer) : mSaved(getInteger(GL_READ_BUFFER)) {
     glReadBuffer(buffer);
 }

@@ -149,6 +149,23 @@ private:
     GLint mReadClamp = 0;
 };
 
+/// For its scope texture unit 0 is active; at its end the active unit is again the one it found, and unit 0
+/// has again what it had of `target` (GL_TEXTURE_2D or a rectangle texture): the texture bound to it, and
+/// the unit's texture environment. No attribute group is pushed for it, so no stack can be too full.
+class UnitZeroTextureGuard {
+public:
+    explicit UnitZeroTextureGuard(GLenum target);
+    UnitZeroTextureGuard(const UnitZeroTextureGuard&) = delete;
+    UnitZeroTextureGuard& operator=(const UnitZeroTextureGuard&) = delete;
+    ~UnitZeroTextureGuard();
+
+private:
+    GLenum mTarget;
+    GLint mActiveUnit;
+    GLint mTexture = 0;
+    GLint mEnvironment = 0;
+};
+
 /// Selects a read buffer of the bound frame buffer for its scope; that frame buffer must be bound at its end.
 class ReadBufferGuard {
 public:
