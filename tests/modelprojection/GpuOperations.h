@@ -114,12 +114,8 @@ struct GpuOperations : GlTest, Stage {
         operations.push_back({"sobel", [this] {  // signed gradients, drawn into floats and read back
                                   TextureGpu gradients(kWidth, kHeight, GL_FLOAT, GL_RGBA, GL_RGBA32F_ARB,
                                                        kRectangle);
-                                  sobel.prepareExecution(photo, gradients);
-                                  sobel.execute();
-                                  Image image(kWidth, kHeight, Image::RGBA, Image::DEPTH_32F);
-                                  glReadBuffer(GL_COLOR_ATTACHMENT1_EXT);
-                                  gradients.download(image);
-                                  return image.mat().clone();
+                                  return downloaded(sobel, photo, gradients,
+                                                    Image(kWidth, kHeight, Image::RGBA, Image::DEPTH_32F));
                               }});
         operations.push_back({"count", [this] {
                                   counter.prepareExecution(photo, integers);
@@ -133,6 +129,17 @@ struct GpuOperations : GlTest, Stage {
                                   histogram.copyHistoFromGPU(cells);
                                   return matOf(cells.data()).clone();
                               }});
+    }
+
+    /// Runs a filter from `source` into `result`, and reads the result from the filter's frame buffer into
+    /// `image`, in the layout that `image` has.
+    static cv::Mat downloaded(cvprocess::GpuStdShaders& filter, TextureGpu& source, TextureGpu& result,
+                              Image image) {
+        filter.prepareExecution(source, result);
+        filter.execute();
+        glReadBuffer(GL_COLOR_ATTACHMENT1_EXT);
+        result.download(image);
+        return image.mat().clone();
     }
 
     void addSampling(bool silhouetteOnly) {
@@ -197,12 +204,8 @@ struct EveryGpuOperation : GpuOperations {
                                   TextureGpu source(camera, GL_RGB8, kRectangle);
                                   TextureGpu result(source.width(), source.height(), GL_UNSIGNED_BYTE, GL_RGB,
                                                     GL_RGB8, kRectangle);
-                                  flip.prepareExecution(source, result);
-                                  flip.execute();
-                                  Image image(kWidth, kHeight, Image::BGR, Image::DEPTH_8U);
-                                  glReadBuffer(GL_COLOR_ATTACHMENT1_EXT);
-                                  result.download(image);
-                                  return image.mat().clone();
+                                  return downloaded(flip, source, result,
+                                                    Image(kWidth, kHeight, Image::BGR, Image::DEPTH_8U));
                               }});
     }
 
