@@ -396,16 +396,65 @@ TEST_F(Renderer, ADrawLeavesTheCurrentColourOfItsLastPassThatSetsOne) {
     }
 }
 
-TEST_F(Renderer, OnlyATexturedModeBindsATextureOfItsOwnOnUnit0) {
-    placeCube();  // without a texture, so a textured mode leaves none bound
+/// What is bound to GL_TEXTURE_2D of unit 0, read as blue, green and red with its first row at the top, as
+/// the scene uploads an image; empty if that is not a texture of `size`.
+cv::Mat boundTexels(cv::Size size) {
+    const core::gl::AttribGuard unit(GL_TEXTURE_BIT);
+    glActiveTexture(GL_TEXTURE0);
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    if (cv::Size(width, height) != size) {
+        return {};
+    }
+    cv::Mat texels(size, CV_8UC3);
+    const core::gl::PixelStoreGuard pixelStore;
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGR, GL_UNSIGNED_BYTE, texels.data);
+    cv::flip(texels, texels, 0);
+    return texels;
+}
+
+// Only a textured target binds a texture, so a textured mode leaves the last texture that it drew with, and
+// where it drew none, what the application had bound.
+TEST_F(Renderer, ATexturedModeLeavesOnUnit0TheLastTextureItDrewWithOrTheApplicationsOwn) {
+    const cv::Size posterSize(30, 20);
+    std::vector<models::ObjModel*> posters;
+    std::vector<cv::Mat> images;
+    for (const int seed : {1, 2}) {
+        Mesh::Material material = plainColour(0.5, 0.5, 0.5);
+        material.texture.reset(
+            new RandomImage(posterSize.width, posterSize.height, Image::BGR, Image::DEPTH_8U, seed));
+        images.push_back(material.texture->mat().clone());
+        posters.push_back(addModel(painted(sheet(30, 20), material), RigidPose3d()));
+    }
+    models::ObjModel* plain = addModel(cube(80), RigidPose3d());
     const core::gl::Texture own = core::gl::Texture::create();
-    for (int mode = GLRenderer::DRAW_NOTHING; mode <= GLRenderer::DRAW_OUTLINE + 1; ++mode) {
-        for (const auto hidden : {GLRenderer::HIDDEN_SHOWN, GLRenderer::HIDDEN_REMOVED}) {
-            glBindTexture(GL_TEXTURE_2D, own.id());
-            draw(GLRenderer::DrawMode(mode), hidden);
-            const bool textured = mode == GLRenderer::DRAW_TEXTURED_LIT || mode == GLRenderer::DRAW_TEXTURED;
-            EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_2D), textured ? 0 : static_cast<GLint>(own.id()))
-                << "mode " << mode << ", hidden mode " << hidden;
+
+    const std::tuple<const char*, std::vector<models::ObjModel*>, int> cases[] = {
+        {"no targets", {}, -1},
+        {"a target without a texture", {plain}, -1},
+        {"a textured target, then one without", {posters[0], plain}, 0},
+        {"two textured targets", {posters[0], posters[1]}, 1}};
+    for (const auto& [what, targets, lastTextured] : cases) {
+        removeTargets();
+        for (models::ObjModel* target : targets) {
+            place(target, {0, 0, 300, 0, 0, 0});
+        }
+        for (int mode = GLRenderer::DRAW_NOTHING; mode <= GLRenderer::DRAW_OUTLINE + 1; ++mode) {
+            for (const auto hidden : {GLRenderer::HIDDEN_SHOWN, GLRenderer::HIDDEN_REMOVED}) {
+                SCOPED_TRACE(cv::format("%s, mode %d, hidden mode %d", what, mode, hidden));
+                glBindTexture(GL_TEXTURE_2D, own.id());
+                draw(GLRenderer::DrawMode(mode), hidden);
+                const bool textured =
+                    mode == GLRenderer::DRAW_TEXTURED_LIT || mode == GLRenderer::DRAW_TEXTURED;
+                if (textured && lastTextured >= 0) {
+                    const cv::Mat texels = boundTexels(posterSize);
+                    ASSERT_FALSE(texels.empty());
+                    EXPECT_EQ(maxDifference(texels, images[lastTextured]), 0);
+                } else {
+                    EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_2D), static_cast<GLint>(own.id()));
+                }
+            }
         }
     }
 }

@@ -299,13 +299,19 @@ void GLRenderer::drawTargets(DrawMode mode, const RenderLists& render) {
         std::array<GLfloat, 4> colourBefore;
         glGetFloatv(GL_CURRENT_COLOR, colourBefore.data());
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-        glBindTexture(GL_TEXTURE_2D, 0);  // faces without a texture show none, not what an earlier draw left
+        // Faces without a texture show none, not the one bound before. Only a target with a texture binds
+        // one, so where none did, the one bound before is what the draw leaves on unit 0, which is active.
+        const GLint textureBefore = core::gl::getInteger(GL_TEXTURE_BINDING_2D);
+        glBindTexture(GL_TEXTURE_2D, 0);
         glEnable(GL_CULL_FACE);
         glEnable(GL_TEXTURE_2D);
         render(GLScene::RENDER_TEXTURED);
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_CULL_FACE);
         glColor4fv(colourBefore.data());
+        if (core::gl::getInteger(GL_TEXTURE_BINDING_2D) == 0) {
+            glBindTexture(GL_TEXTURE_2D, textureBefore);
+        }
     };
 
     if (mode == DRAW_FACES_LIT || mode == DRAW_TEXTURED_LIT) {

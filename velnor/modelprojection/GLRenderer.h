@@ -30,9 +30,10 @@ namespace velnor::modelprojection {
 ///   GL_PROJECTION if no lists are drawn at all (no hidden-surface pass, and DRAW_NOTHING or a mode of 8 or
 ///   more), else, with no targets, GL_MODELVIEW;
 /// - after an off-screen draw the window's frame buffer bound;
-/// - on unit 0 the textures that its passes bound: to GL_TEXTURE_2D, after DRAW_TEXTURED_LIT or DRAW_TEXTURED
-///   (also with no targets), none or the last one that the mode drew with; as rectangle texture the
-///   background, and after an off-screen draw the renderer's own drawing.
+/// - on unit 0 the textures that its passes bound: to GL_TEXTURE_2D, after DRAW_TEXTURED_LIT or
+///   DRAW_TEXTURED, the last one that the mode drew with. Only a target with a texture binds one, so without
+///   such a target the texture bound before the draw stays. As rectangle texture the background, and after
+///   an off-screen draw the renderer's own drawing.
 /// Conditional rendering must not be active during a draw.
 ///
 /// What each call leaves in the application's OpenGL context: docs/opengl-context.md.
