@@ -1,3 +1,5 @@
+#include <boost/make_shared.hpp>
+
 #include "GpuOperations.h"
 #include "support/Capture.h"
 
@@ -8,6 +10,7 @@ using namespace examples;
 using gpu_operations::kHeight;
 using gpu_operations::kWidth;
 using gpu_operations::Operation;
+using modelprojection::VisibilityCheck;
 
 /// A piece of OpenGL state that an application sets for its own drawing, how it takes it back, and what it
 /// reads of it.
@@ -540,6 +543,84 @@ TEST_F(ApplicationState, AnOpenOcclusionQueryStopsOnlyWhatCountsSamples) {
         cvprocess::GlFbo::disable();
         ASSERT_EQ(glGetError(), GLenum{GL_NO_ERROR});
     }
+}
+
+/// Frame buffers and a render buffer of the application's own, the frame buffers bound one for drawing and
+/// the other for reading.
+struct ApplicationsBuffers {
+    ApplicationsBuffers() { glGenFramebuffers(2, framebuffers); }
+    ApplicationsBuffers(const ApplicationsBuffers&) = delete;
+    ApplicationsBuffers& operator=(const ApplicationsBuffers&) = delete;
+    ~ApplicationsBuffers() { glDeleteFramebuffers(2, framebuffers); }
+
+    void bind() const {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[0]);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[1]);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderBuffer.id());
+    }
+
+    GLuint framebuffers[2] = {};
+    core::gl::RenderBuffer renderBuffer = core::gl::RenderBuffer::create();
+};
+
+std::vector<cv::Vec2d> sampledPixels(const VisibilityCheck::SampleLists& lists) {
+    std::vector<cv::Vec2d> pixels;
+    for (const auto& list : lists) {
+        for (const auto& edge : list->mEdges) {
+            for (const auto* point : edge.points) {
+                pixels.emplace_back(point->screenPoint.data());
+            }
+        }
+    }
+    return pixels;
+}
+
+// The visibility check's calls bind frame buffers as their steps do: the sampling ends on the window's, the
+// debug output draws into the window and stays there, and the read-back alone binds none that the caller
+// sees.
+TEST_F(ApplicationState, TheVisibilityChecksCallsLeaveTheFrameBuffersThatTheirStepsBind) {
+    VisibilityCheck check(models, &warp, &scene, 0);
+    check.init();
+    check.sampleVisContourPoints(states, stateModels);
+    const std::vector<cv::Vec2d> sampled = sampledPixels(check.sampleLists());
+    ASSERT_FALSE(sampled.empty());
+
+    VisibilityCheck::SampleLists readBack;
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        readBack.push_back(boost::make_shared<core::cvdata::VisContourSamplePts>());
+    }
+    struct Call {
+        const char* name;
+        std::function<void()> run;
+        bool bindsWindow;          ///< for drawing and reading; else the application's stay bound
+        bool bindsNoRenderBuffer;  ///< else the application's stays bound
+    };
+    const Call calls[] = {
+        {"the sampling",
+         [&] {
+             check.sampleLists()[0]->mUpToDate = false;
+             check.sampleVisContourPoints(states, stateModels);
+         },
+         true, false},
+        {"the read-back alone", [&] { check.copyContourPointDataToCpu(states, stateModels, readBack); },
+         false, false},
+        {"the debug output", [&] { check.sampleContourDebugOutput(); }, true, true}};
+    const ApplicationsBuffers application;
+    for (const Call& call : calls) {
+        SCOPED_TRACE(call.name);
+        application.bind();
+        call.run();
+        EXPECT_EQ(glInteger(GL_DRAW_FRAMEBUFFER_BINDING),
+                  call.bindsWindow ? 0 : static_cast<GLint>(application.framebuffers[0]));
+        EXPECT_EQ(glInteger(GL_READ_FRAMEBUFFER_BINDING),
+                  call.bindsWindow ? 0 : static_cast<GLint>(application.framebuffers[1]));
+        EXPECT_EQ(glInteger(GL_RENDERBUFFER_BINDING),
+                  call.bindsNoRenderBuffer ? 0 : static_cast<GLint>(application.renderBuffer.id()));
+        cvprocess::GlFbo::disable();
+        ASSERT_EQ(glGetError(), GLenum{GL_NO_ERROR});
+    }
+    EXPECT_EQ(sampledPixels(check.sampleLists()), sampled);
+    EXPECT_EQ(sampledPixels(readBack), sampled);
 }
 
 /// What an operation that is refused must not have changed: the bindings, the program, the viewport, the

@@ -89,6 +89,8 @@ void VisibilityCheck::sampleVisContourPoints(const StateList& states, const Mode
     resizeSampleLists(states.size());
     mPasses->run(*mPrograms, request);
     copyContourPointDataToCpu(states, models, mSampleLists);
+    // A sampling ends on the window's frame buffer; the read-back alone binds none.
+    cvprocess::GlFbo::disable();
     for (const auto& list : mSampleLists) {
         list->mUpToDate = true;
     }

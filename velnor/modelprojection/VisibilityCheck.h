@@ -110,14 +110,15 @@ public:
     void warpScreen(const boost::shared_ptr<core::State>& state, int index);
 
     /// Fills one list per state from what the last sampling left on the GPU. The sampling does so itself.
+    /// It binds no frame buffer that the caller sees: those bound for drawing and for reading stay bound.
     void copyContourPointDataToCpu(const core::StateList& states, const models::ModelList& models,
                                    SampleLists& lists);
 
     /// Draws the last sampling's edge image into the window's back buffer, for inspection. It does not depend
-    /// on the OpenGL state before it, and gives back all of it but what it leaves set: no render buffer
-    /// bound, the viewport of the camera, a projection from -1 to 1 on all three axes, the identity as
-    /// model-view and GL_MODELVIEW as matrix mode, and the edge image bound to GL_TEXTURE_2D of unit 0.
-    /// Conditional rendering must not be active.
+    /// on the OpenGL state before it, and gives back all of it but what it leaves set: the window's frame
+    /// buffer and no render buffer bound, the viewport of the camera, a projection from -1 to 1 on all three
+    /// axes, the identity as model-view and GL_MODELVIEW as matrix mode, and the edge image bound to
+    /// GL_TEXTURE_2D of unit 0. Conditional rendering must not be active.
     void sampleContourDebugOutput();
 
     /// Tests points against the depth buffer that is bound, with the matrices and the depth test that the

@@ -209,32 +209,38 @@ void ContourPasses::readVisiblePixels(std::size_t count) {
 
 std::vector<SampleTexel> ContourPasses::readSamples(int columns, int rows) const {
     std::vector<SampleTexel> texels(static_cast<std::size_t>(columns) * rows);
-    const GlFbo::Binding binding(*mFbo);
     const core::gl::PixelStoreGuard pixelStore;
+    const core::gl::FramebufferBindings callers = core::gl::boundFramebuffers();
+    mFbo->bind();
     glPixelStorei(GL_PACK_ROW_LENGTH, columns);
     glReadBuffer(kSamplesAttachment);
     glReadPixels(0, 0, std::min(columns, mSampledBlock.width), std::min(rows, mSampledBlock.height),
                  GL_RGB_INTEGER_EXT, GL_UNSIGNED_INT, texels.data());
+    core::gl::bindFramebuffers(callers);  // the read-back binds nothing that its caller sees
     return texels;
 }
 
 void ContourPasses::showEdgeImage(GLuint program) const {
-    const core::gl::DrawStateGuard callersState;
-    GlFbo::disable();
-    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
-    glDrawBuffer(GL_BACK);
-    core::gl::setFlatView(mWidth, mHeight, -1, 1, -1, 1);
-    GlShaderMgr::useProgObj(program);
-    glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    GlFbo::checkGlErrors("7.CP");
+    {
+        const core::gl::DrawStateGuard callersState;
+        GlFbo::disable();
+        glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
+        glDrawBuffer(GL_BACK);
+        core::gl::setFlatView(mWidth, mHeight, -1, 1, -1, 1);
+        GlShaderMgr::useProgObj(program);
+        glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        GlFbo::checkGlErrors("7.CP");
 
-    bindToUnit(0, *mEdgeImage);
-    glUniform1i(glGetUniformLocation(program, "texUnit0"), 0);
-    glColor4f(1.0f, 1.0f, 1.0f, 0.0f);
-    core::gl::drawQuad({-1, -1, 1, 1}, {0, 0, 1, 1}, -0.5);
-    GlShaderMgr::resetProgObj();
-    GlFbo::checkGlErrors("8.CP");
+        bindToUnit(0, *mEdgeImage);
+        glUniform1i(glGetUniformLocation(program, "texUnit0"), 0);
+        glColor4f(1.0f, 1.0f, 1.0f, 0.0f);
+        core::gl::drawQuad({-1, -1, 1, 1}, {0, 0, 1, 1}, -0.5);
+        GlShaderMgr::resetProgObj();
+        GlFbo::checkGlErrors("8.CP");
+    }
+    // It drew into the window, whose frame buffer it leaves bound.
+    GlFbo::disable();
 }
 
 }  // namespace velnor::modelprojection::detail

@@ -38,9 +38,10 @@ public:
     /// Leaves one row of samples per target on the GPU.
     /// @pre the request fits the textures
     void run(const ContourPrograms& programs, const ContourRequest& request);
-    /// The first `columns` samples of the first `rows` targets, row after row.
+    /// The first `columns` samples of the first `rows` targets, row after row. The frame buffers bound before
+    /// are bound again afterwards.
     std::vector<SampleTexel> readSamples(int columns, int rows) const;
-    /// Draws the edge image into the window.
+    /// Draws the edge image into the window, and leaves the window's frame buffer bound.
     void showEdgeImage(GLuint program) const;
 
 private:
