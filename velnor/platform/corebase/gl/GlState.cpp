@@ -84,6 +84,15 @@ std::array<float, kPixelTransfer.size()> resetPixelTransfer() {
     return found;
 }
 
+/// Sets again what resetPixelTransfer() found, where it differs from the initial value.
+void restorePixelTransfer(const std::array<float, kPixelTransfer.size()>& found) {
+    for (std::size_t i = 0; i < kPixelTransfer.size(); ++i) {
+        if (found[i] != kPixelTransfer[i].initial) {
+            glPixelTransferf(kPixelTransfer[i].name, found[i]);
+        }
+    }
+}
+
 /// Targets are enabled per texture unit of the fixed-function pipeline, coordinates are generated and
 /// transformed per texture-coordinate set. Either may outnumber the other.
 void setDefaultTexturing(const Limits& limits) {
@@ -466,11 +475,51 @@ PixelStoreGuard::~PixelStoreGuard() {
         setClamp(GL_CLAMP_READ_COLOR_ARB, mReadClamp);
     }
     glPopClientAttrib();
-    for (std::size_t i = 0; i < kPixelTransfer.size(); ++i) {
-        if (mPixelTransfer[i] != kPixelTransfer[i].initial) {
-            glPixelTransferf(kPixelTransfer[i].name, mPixelTransfer[i]);
+    restorePixelTransfer(mPixelTransfer);
+}
+
+namespace {
+
+/// What unpacking a 2-D image reads of the pixel-store state, with the values that unpack it tightly.
+struct PixelStoreSetting {
+    GLenum name;
+    GLint tight;
+};
+constexpr std::array<PixelStoreSetting, 5> kTightUnpacking = {{{GL_UNPACK_ROW_LENGTH, 0},
+                                                               {GL_UNPACK_SKIP_PIXELS, 0},
+                                                               {GL_UNPACK_SKIP_ROWS, 0},
+                                                               {GL_UNPACK_SWAP_BYTES, GL_FALSE},
+                                                               {GL_UNPACK_ALIGNMENT, 1}}};
+
+}  // namespace
+
+UnpackGuard::UnpackGuard() : mPixelTransfer(resetPixelTransfer()) {
+    static_assert(std::tuple_size_v<decltype(mUnpacking)> == kTightUnpacking.size());
+    for (std::size_t i = 0; i < kTightUnpacking.size(); ++i) {
+        mUnpacking[i] = getInteger(kTightUnpacking[i].name);
+        if (mUnpacking[i] != kTightUnpacking[i].tight) {
+            glPixelStorei(kTightUnpacking[i].name, kTightUnpacking[i].tight);
         }
     }
+    // With a buffer bound, the pointer to the pixels would be read as an offset into it.
+    if (GLEW_ARB_pixel_buffer_object) {
+        mUnpackBuffer = getInteger(GL_PIXEL_UNPACK_BUFFER_BINDING_ARB);
+        if (mUnpackBuffer != 0) {
+            glBindBuffer(GL_PIXEL_UNPACK_BUFFER_ARB, 0);
+        }
+    }
+}
+
+UnpackGuard::~UnpackGuard() {
+    if (mUnpackBuffer != 0) {
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER_ARB, static_cast<GLuint>(mUnpackBuffer));
+    }
+    for (std::size_t i = 0; i < kTightUnpacking.size(); ++i) {
+        if (mUnpacking[i] != kTightUnpacking[i].tight) {
+            glPixelStorei(kTightUnpacking[i].name, mUnpacking[i]);
+        }
+    }
+    restorePixelTransfer(mPixelTransfer);
 }
 
 UnitZeroTextureGuard::UnitZeroTextureGuard(GLenum target)

@@ -149,6 +149,25 @@ private:
     GLint mReadClamp = 0;
 };
 
+/// For its scope, pixels travel from client memory to OpenGL tightly packed and unchanged, as they do under a
+/// PixelStoreGuard: no row length, skips, swapped bytes or pixel-unpack buffer, alignment 1, and no
+/// pixel-transfer scale, bias or map. It saves and gives back all of it by hand instead of on the client
+/// attribute stack, so that no stack can be too full, and it leaves packing and the read clamp alone, as well
+/// as the unpack settings that 2-D images of bytes, shorts or floats do not read (the image height and
+/// skipped images of 3-D textures, the bit order of bitmaps).
+class UnpackGuard {
+public:
+    UnpackGuard();
+    UnpackGuard(const UnpackGuard&) = delete;
+    UnpackGuard& operator=(const UnpackGuard&) = delete;
+    ~UnpackGuard();
+
+private:
+    std::array<float, 14> mPixelTransfer;  ///< the scales, biases, maps, shift and offset it found
+    std::array<GLint, 5> mUnpacking;       ///< row length, skipped pixels and rows, swapped bytes, alignment
+    GLint mUnpackBuffer = 0;
+};
+
 /// For its scope texture unit 0 is active; at its end the active unit is again the one it found, and unit 0
 /// has again what it had of `target` (GL_TEXTURE_2D or a rectangle texture): the texture bound to it, and
 /// the unit's texture environment. No attribute group is pushed for it, so no stack can be too full.
