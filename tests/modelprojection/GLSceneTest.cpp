@@ -1,11 +1,15 @@
+#include <boost/make_shared.hpp>
+
 #include <velnor/platform/corebase/ParametricPose.h>
 #include <velnor/platform/corebase/Pose2d.h>
 #include <velnor/platform/corebase/RigidPose3d.h>
+#include <velnor/platform/corebase/gl/GlState.h>
 
 #include "HingedPose.h"
 #include "common/Context.h"
 #include "support/Capture.h"
 #include "support/GlTest.h"
+#include "support/Images.h"
 
 namespace velnor::tests {
 namespace {
@@ -188,6 +192,156 @@ TEST_F(Scene, BuildingTexturedListsLeavesTheApplicationsTexturesAsItFoundThem) {
         glActiveTexture(GL_TEXTURE0);
     }
     scene.deleteDisplayLists();
+}
+
+/// What building the lists must give back of the application's unpacking and pixel transfer, and the depths
+/// of its attribute stacks.
+std::vector<double> unpackingAndStacks() {
+    std::vector<double> values;
+    for (const GLenum name :
+         {GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_PIXELS, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SWAP_BYTES,
+          GL_UNPACK_ALIGNMENT, GL_PIXEL_UNPACK_BUFFER_BINDING, GL_RED_SCALE, GL_GREEN_BIAS, GL_MAP_COLOR,
+          GL_ATTRIB_STACK_DEPTH, GL_CLIENT_ATTRIB_STACK_DEPTH}) {
+        double value = 0.0;
+        glGetDoublev(name, &value);
+        values.push_back(value);
+    }
+    return values;
+}
+
+/// Pushes onto an attribute stack until it is full.
+void fillStack(GLenum depth, GLenum maximum, const std::function<void()>& push) {
+    for (GLint level = glInteger(depth); level < glInteger(maximum); ++level) {
+        push();
+    }
+}
+
+void emptyStack(GLenum depth, const std::function<void()>& pop) {
+    while (glInteger(depth) > 0) {
+        pop();
+    }
+}
+
+/// The texels of a 2-D texture of bytes, blue first, as an image of `size`.
+cv::Mat texelsOf(GLuint texture, cv::Size size) {
+    cv::Mat texels(size, CV_8UC3);
+    const core::gl::PixelStoreGuard pixelStore;
+    const core::gl::AttribGuard binding(GL_TEXTURE_BIT);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGR, GL_UNSIGNED_BYTE, texels.data);
+    return texels;
+}
+
+// The application may build its scene with full attribute stacks and with unpacking of its own; neither may
+// change the textures or be changed.
+TEST_F(Scene, ListsBuildTheSameOnFullStacksAndWithTheApplicationsUnpackingWhichStaysAsItWas) {
+    // Rows of 21 bytes, which any alignment but 1 would pad.
+    Mesh::Material noise = plainColour(1.0, 1.0, 1.0);
+    noise.texture = boost::make_shared<RandomImage>(7, 5, Image::BGR);
+    cv::Mat bottomRowFirst;
+    cv::flip(noise.texture->mat(), bottomRowFirst, 0);
+    models::ObjModel* model = addModel(painted(cube(3), noise), RigidPose3d());
+    place(model, {0.3, -0.2, 6, 25, 35, 8});
+    modelprojection::GLRenderer renderer(&warp, &scene);
+    const auto drawings = [&] {
+        std::vector<cv::Mat> pictures;
+        for (const auto mode :
+             {modelprojection::GLRenderer::DRAW_TEXTURED, modelprojection::GLRenderer::DRAW_FACES_LIT}) {
+            Image picture(640, 480, Image::BGR, Image::DEPTH_8U);
+            renderer.drawObjectsIntoImage(states, stateModels, 0, links, picture, mode,
+                                          modelprojection::GLRenderer::HIDDEN_SHOWN, nullptr, false);
+            pictures.push_back(picture.mat().clone());
+        }
+        return pictures;
+    };
+    const std::vector<cv::Mat> onEmptyStacks = drawings();  // addModel() built the lists
+    // Channels that are not black; the cube covers some 25,000 pixels.
+    ASSERT_GT(cv::countNonZero(onEmptyStacks[0].reshape(1)), 30000);
+    const auto textureName = [&] { return model->mShapeAppearance->mTextures.begin()->second->mTexName; };
+    ASSERT_EQ(maxDifference(texelsOf(textureName(), bottomRowFirst.size()), bottomRowFirst), 0);
+
+    GLuint unpackBuffer = 0;
+    glGenBuffers(1, &unpackBuffer);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, unpackBuffer);
+    glBufferData(GL_PIXEL_UNPACK_BUFFER, 4096, nullptr, GL_STATIC_DRAW);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    struct Setting {
+        const char* name;
+        std::function<void()> set, undo;
+    };
+    const Setting settings[] = {
+        {"a full attribute stack",
+         [] {
+             fillStack(GL_ATTRIB_STACK_DEPTH, GL_MAX_ATTRIB_STACK_DEPTH,
+                       [] { glPushAttrib(GL_CURRENT_BIT); });
+         },
+         [] { emptyStack(GL_ATTRIB_STACK_DEPTH, glPopAttrib); }},
+        {"a full client attribute stack",
+         [] {
+             fillStack(GL_CLIENT_ATTRIB_STACK_DEPTH, GL_MAX_CLIENT_ATTRIB_STACK_DEPTH,
+                       [] { glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT); });
+         },
+         [] { emptyStack(GL_CLIENT_ATTRIB_STACK_DEPTH, glPopClientAttrib); }},
+        {"rows of its own",
+         [] {
+             glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+             glPixelStorei(GL_UNPACK_ROW_LENGTH, 11);
+             glPixelStorei(GL_UNPACK_SKIP_PIXELS, 3);
+             glPixelStorei(GL_UNPACK_SKIP_ROWS, 2);
+             glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_TRUE);
+         },
+         [] {
+             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+             for (const GLenum setting :
+                  {GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_PIXELS, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SWAP_BYTES}) {
+                 glPixelStorei(setting, 0);
+             }
+         }},
+        {"a pixel transfer of its own",  // with the initial maps, which map every colour to black
+         [] {
+             glPixelTransferf(GL_RED_SCALE, 0.5f);
+             glPixelTransferf(GL_GREEN_BIAS, 0.25f);
+             glPixelTransferi(GL_MAP_COLOR, GL_TRUE);
+         },
+         [] {
+             glPixelTransferf(GL_RED_SCALE, 1.0f);
+             glPixelTransferf(GL_GREEN_BIAS, 0.0f);
+             glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
+         }},
+        {"an unpack buffer bound", [&] { glBindBuffer(GL_PIXEL_UNPACK_BUFFER, unpackBuffer); },
+         [] { glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0); }}};
+
+    const std::size_t count = std::size(settings);
+    for (std::size_t chosen = 0; chosen <= count; ++chosen) {  // each alone, then all together
+        const auto each = [&](const std::function<void(const Setting&)>& visit, bool reversed = false) {
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::size_t i = reversed ? count - 1 - k : k;
+                if (chosen == count || chosen == i) {
+                    visit(settings[i]);
+                }
+            }
+        };
+        SCOPED_TRACE(chosen == count ? "all together" : settings[chosen].name);
+        each([](const Setting& setting) { setting.set(); });
+        const std::vector<double> before = unpackingAndStacks();
+        bool built = false;
+        EXPECT_NO_THROW({
+            scene.prepareDisplayLists(models);
+            built = true;
+        });
+        EXPECT_EQ(glGetError(), GLenum{GL_NO_ERROR});
+        EXPECT_EQ(unpackingAndStacks(), before);
+        each([](const Setting& setting) { setting.undo(); }, true);
+        if (!built) {
+            continue;
+        }
+        EXPECT_EQ(maxDifference(texelsOf(textureName(), bottomRowFirst.size()), bottomRowFirst), 0);
+        const std::vector<cv::Mat> pictures = drawings();
+        for (std::size_t k = 0; k < pictures.size(); ++k) {
+            EXPECT_EQ(maxDifference(pictures[k], onEmptyStacks[k]), 0) << "drawing " << k;
+        }
+    }
+    glDeleteBuffers(1, &unpackBuffer);
 }
 
 TEST_F(Scene, ListsThatDoNotFitThrow) {

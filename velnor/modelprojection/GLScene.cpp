@@ -24,7 +24,8 @@ core::gl::Texture uploadTexture(const Image& image) {
     cv::flip(image.mat(), flipped, 0);
 
     auto texture = core::gl::Texture::create();
-    const core::gl::PixelStoreGuard pixelStore;
+    // Gives the application's unpacking back by hand: a push onto its client attribute stack could fail.
+    const core::gl::UnpackGuard tightRows;
     glBindTexture(GL_TEXTURE_2D, texture.id());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);

@@ -71,8 +71,12 @@ public:
 
     /// Replaces all lists and textures by those of `models`. Of shapes that share an id the last is kept.
     ///
-    /// The textures are uploaded on unit 0, and the unit's 2-D texture and texture environment are given
-    /// back afterwards, as is the active unit: the OpenGL state stays as it was found.
+    /// Needs no level of either attribute stack and throws nothing itself, also while the application's
+    /// stacks are full. The textures are uploaded on unit 0 from the images' rows, tightly packed whatever
+    /// the application's unpacking and pixel transfer. All that this changes is given back by hand
+    /// afterwards: the unit's 2-D texture and texture environment, the active unit, the unpack row length,
+    /// skipped pixels and rows, byte swapping and alignment, the pixel-unpack buffer binding and the
+    /// pixel-transfer scales, biases and maps. So the OpenGL state stays as it was found.
     void prepareDisplayLists(const models::ModelList& models);
     /// Deleting a texture that is bound leaves no texture bound in its place.
     void deleteDisplayLists();
