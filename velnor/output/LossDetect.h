@@ -11,7 +11,8 @@ namespace velnor::output {
 /// OpenGL state as that off-screen draw does: the depth test on with GL_LEQUAL, light 0 enabled, both sides'
 /// polygons filled, GL_MODELVIEW as matrix mode with the identity, the viewport of the render size with a
 /// projection of one unit per texel, the window's frame buffer bound, on unit 0 the target's last texture
-/// bound to GL_TEXTURE_2D (or none) and the renderer's drawing as rectangle texture. The current colour and
+/// bound to GL_TEXTURE_2D (for a target without one, the texture bound before) and the renderer's drawing as
+/// rectangle texture. The current colour and
 /// all else are given back. A score of 0 for a box outside the image makes no OpenGL call. Conditional
 /// rendering must not be active.
 ///
