@@ -1,6 +1,10 @@
+#include <cmath>
+#include <vector>
+
 #include <opencv2/imgproc.hpp>
 
 #include <velnor/core/Exception.h>
+#include <velnor/platform/corebase/gl/GlState.h>
 
 #include "support/GlTest.h"
 #include "support/Images.h"
@@ -31,15 +35,20 @@ cv::Mat converted(const cv::Mat& pixels, int code) {
     return result;
 }
 
-cv::Mat asRgba(const Image& image) {
+/// An `OTHER3` image counts as `RGB`.
+cv::Mat asRgba(const cv::Mat& pixels, Image::ColorChannels layout) {
     constexpr int kCodes[] = {cv::COLOR_GRAY2RGBA, cv::COLOR_BGR2RGBA, cv::COLOR_RGB2RGBA, -1,
-                              cv::COLOR_BGRA2RGBA};
-    return converted(image.mat(), kCodes[image.channels()]);
+                              cv::COLOR_BGRA2RGBA, cv::COLOR_RGB2RGBA};
+    return converted(pixels, kCodes[layout]);
+}
+
+cv::Mat asRgba(const Image& image) {
+    return asRgba(image.mat(), image.channels());
 }
 
 cv::Mat fromRgba(const cv::Mat& rgba, Image::ColorChannels layout) {
     constexpr int kCodes[] = {cv::COLOR_RGBA2GRAY, cv::COLOR_RGBA2BGR, cv::COLOR_RGBA2RGB, -1,
-                              cv::COLOR_RGBA2BGRA};
+                              cv::COLOR_RGBA2BGRA, cv::COLOR_RGBA2RGB};
     return converted(rgba, kCodes[layout]);
 }
 
@@ -129,6 +138,168 @@ TEST_F(Texture, WhatDoesNotFitThrowsWithNothingWritten) {
     EXPECT_THROW(TextureGpu(-1, 4, GL_UNSIGNED_BYTE, GL_RGB, GL_RGB8, kRectangle), core::Exception);
     EXPECT_THROW(TextureGpu(Image(), GL_RGB8, kRectangle), core::Exception);
 }
+
+/// What a texture keeps of the values it is given.
+enum class Holding { kNormalised, kFloats, kIntegers, kDepths };
+
+/// A texture as the libraries, their examples and their callers create one, and a signed integer one.
+struct TextureKind {
+    const char* name;
+    GLint internalFormat;
+    GLenum target;
+    GLenum dataType;
+    GLenum format;
+    Holding holding;
+    int channels;  ///< that it keeps: 1 (red or luminance), 3 or 4
+    double limit;  ///< normalised: the largest stored level; integers: the largest value
+};
+
+constexpr TextureKind kTextureKinds[] = {
+    {"Rgb8Rectangle", GL_RGB8, kRectangle, GL_UNSIGNED_BYTE, GL_RGB, Holding::kNormalised, 3, 255},
+    {"Rgb8TwoD", GL_RGB8, GL_TEXTURE_2D, GL_UNSIGNED_BYTE, GL_RGB, Holding::kNormalised, 3, 255},
+    {"Rgba8", GL_RGBA8, kRectangle, GL_UNSIGNED_BYTE, GL_BGRA, Holding::kNormalised, 4, 255},
+    {"Rgba16", GL_RGBA16, kRectangle, GL_UNSIGNED_SHORT, GL_RGBA, Holding::kNormalised, 4, 65535},
+    {"Luminance8", GL_LUMINANCE8, kRectangle, GL_UNSIGNED_BYTE, GL_LUMINANCE, Holding::kNormalised, 1, 255},
+    {"R16", GL_R16, kRectangle, GL_UNSIGNED_SHORT, GL_RED, Holding::kNormalised, 1, 65535},
+    {"R32f", GL_R32F, kRectangle, GL_FLOAT, GL_RED, Holding::kFloats, 1, 0},
+    {"Rgba32f", GL_RGBA32F_ARB, kRectangle, GL_FLOAT, GL_RGBA, Holding::kFloats, 4, 0},
+    {"Rgba32uiTwoD", GL_RGBA32UI_EXT, GL_TEXTURE_2D, GL_UNSIGNED_INT, GL_RGBA_INTEGER_EXT, Holding::kIntegers,
+     4, 4294967295.0},
+    {"Rgba32uiRectangle", GL_RGBA32UI_EXT, kRectangle, GL_UNSIGNED_INT, GL_RGBA, Holding::kIntegers, 4,
+     4294967295.0},
+    {"Rgba16ui", GL_RGBA16UI_EXT, kRectangle, GL_UNSIGNED_SHORT, GL_RGBA, Holding::kIntegers, 4, 65535},
+    {"R32i", GL_R32I, kRectangle, GL_INT, GL_RED, Holding::kIntegers, 1, 2147483647.0},
+    {"Depth24", GL_DEPTH_COMPONENT24, GL_TEXTURE_2D, GL_FLOAT, GL_DEPTH_COMPONENT, Holding::kDepths, 1, 0},
+};
+
+constexpr Image::BitsPerChannel kDepths[] = {Image::DEPTH_8U,  Image::DEPTH_16U, Image::DEPTH_32F,
+                                             Image::DEPTH_64F, Image::DEPTH_8S,  Image::DEPTH_16S,
+                                             Image::DEPTH_32S};
+
+/// The value that stands for 1 in an image of `bits`, as OpenGL normalises it.
+double unitOf(Image::BitsPerChannel bits) {
+    if (bits == Image::DEPTH_32F || bits == Image::DEPTH_64F) {
+        return 1.0;
+    }
+    return std::ldexp(1.0, bits > 0 ? bits : -bits - 1) - 1.0;
+}
+
+cv::Mat normalised(const cv::Mat& pixels, Image::BitsPerChannel bits) {
+    cv::Mat result;
+    pixels.convertTo(result, CV_MAKETYPE(CV_32F, pixels.channels()), 1.0 / unitOf(bits));
+    return result;
+}
+
+/// What OpenGL refuses to move between the two: no colour goes to or comes from a depth texture, and no float
+/// to or from an integer one. 64-bit images have no OpenGL type at all.
+bool refuses(const TextureKind& texture, Image::BitsPerChannel bits) {
+    return bits == Image::DEPTH_64F || texture.holding == Holding::kDepths ||
+           (texture.holding == Holding::kIntegers && bits == Image::DEPTH_32F);
+}
+
+/// What a download gives back after an upload of `source`, normalised: the channels that the texture keeps,
+/// a luminance where it keeps one channel, clamped to what it can hold, and an alpha of 1 where it has none.
+cv::Mat heldValues(const Image& source, const TextureKind& texture) {
+    const double unit = unitOf(source.bitsPerChannel());
+    cv::Mat held = asRgba(normalised(source.mat(), source.bitsPerChannel()), source.channels());
+    if (texture.channels == 1) {
+        held = converted(converted(held, cv::COLOR_RGBA2GRAY), cv::COLOR_GRAY2RGBA);
+    }
+    if (texture.holding == Holding::kIntegers) {
+        held = cv::min(held, texture.limit / unit);
+    }
+    if (texture.channels < 4) {
+        const float alpha = texture.holding == Holding::kIntegers ? static_cast<float>(1.0 / unit) : 1.0f;
+        cv::Mat channels[4];
+        cv::split(held, channels);
+        channels[3].setTo(alpha);
+        cv::merge(channels, 4, held);
+    }
+    return fromRgba(held, source.channels());
+}
+
+/// The error allowed on normalised values: the texture's step and that of the image, for roundings on the
+/// way.
+double toleranceOf(const TextureKind& texture, Image::BitsPerChannel bits) {
+    const double textureStep = texture.holding == Holding::kNormalised ? 1.0 / texture.limit : 0.0;
+    return textureStep + 1.0 / unitOf(bits) + 1e-5;
+}
+
+/// The texture's content as it is stored, read without TextureGpu.
+std::vector<unsigned char> storedBytes(const TextureGpu& texture, const TextureKind& kind) {
+    const bool depth = kind.holding == Holding::kDepths;
+    const GLenum format = depth                                ? GL_DEPTH_COMPONENT
+                          : kind.holding == Holding::kIntegers ? GL_RGBA_INTEGER_EXT
+                                                               : GL_RGBA;
+    const GLenum type = kind.holding == Holding::kIntegers ? GL_UNSIGNED_INT : GL_FLOAT;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(texture.width()) * texture.height() * 4 * 4);
+    const core::gl::PixelStoreGuard pixelStore;
+    const core::gl::AttribGuard binding(GL_TEXTURE_BIT);
+    glBindTexture(texture.getTexTargetType(), texture.getTexId());
+    glGetTexImage(texture.getTexTargetType(), 0, format, type, bytes.data());
+    return bytes;
+}
+
+/// The first OpenGL error pending, after clearing all of them.
+GLenum pendingError() {
+    const GLenum first = glGetError();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    return first;
+}
+
+void PrintTo(const TextureKind& kind, std::ostream* out) {
+    *out << kind.name;
+}
+
+class EveryTextureKind : public GlTest, public ::testing::WithParamInterface<TextureKind> {};
+
+TEST_P(EveryTextureKind, TakesAndGivesBackEveryImageKindOrRefusesItWithNothingWritten) {
+    const cv::Rect region(2, 1, 3, 4);
+    const TextureKind& kind = GetParam();
+    TextureGpu texture(8, 6, kind.dataType, kind.format, kind.internalFormat, kind.target);
+    ASSERT_EQ(pendingError(), GL_NO_ERROR);
+    const Reading reading(texture);
+    ASSERT_EQ(pendingError(), GL_NO_ERROR);
+    for (const Image::BitsPerChannel bits : kDepths) {
+        for (const Image::ColorChannels layout :
+             {Image::GREYSCALE, Image::BGR, Image::RGB, Image::RGBA, Image::BGRA, Image::OTHER3}) {
+            SCOPED_TRACE(cv::format("%d bits, layout %d", bits, layout));
+            const RandomImage source(8, 6, layout, bits);
+            FilledImage result(8, 6, layout, cv::Scalar::all(7), bits);
+            const cv::Mat untouched = result.mat().clone();
+            if (refuses(kind, bits)) {
+                const std::vector<unsigned char> stored = storedBytes(texture, kind);
+                EXPECT_THROW(texture.upload(source), core::Exception);
+                EXPECT_EQ(pendingError(), GL_NO_ERROR) << "after upload()";
+                EXPECT_TRUE(storedBytes(texture, kind) == stored) << "upload() wrote into the texture";
+                EXPECT_THROW(texture.download(result), core::Exception);
+                EXPECT_EQ(pendingError(), GL_NO_ERROR) << "after download()";
+                EXPECT_THROW(texture.downloadRegion(result, region.x, region.y, region.width, region.height),
+                             core::Exception);
+                EXPECT_EQ(pendingError(), GL_NO_ERROR) << "after downloadRegion()";
+                EXPECT_EQ(cv::norm(result.mat(), untouched, cv::NORM_INF), 0) << "the image was written";
+                continue;
+            }
+            texture.upload(source);
+            EXPECT_EQ(pendingError(), GL_NO_ERROR) << "after upload()";
+            texture.download(result);
+            EXPECT_EQ(pendingError(), GL_NO_ERROR) << "after download()";
+            const cv::Mat held = heldValues(source, kind);
+            EXPECT_LE(maxDifference(normalised(result.mat(), bits), held), toleranceOf(kind, bits));
+
+            FilledImage part(8, 6, layout, cv::Scalar::all(7), bits);
+            texture.downloadRegion(part, region.x, region.y, region.width, region.height);
+            EXPECT_EQ(pendingError(), GL_NO_ERROR) << "after downloadRegion()";
+            cv::Mat expectedPart = normalised(untouched, bits);
+            held(region).copyTo(expectedPart(region));
+            EXPECT_LE(maxDifference(normalised(part.mat(), bits), expectedPart), toleranceOf(kind, bits));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texture, EveryTextureKind, ::testing::ValuesIn(kTextureKinds),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velnor::tests

@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include <opencv2/imgproc.hpp>
@@ -50,8 +51,20 @@ void toGrey(const cv::Mat& colour, GLenum format, cv::Mat grey) {
         cv::Mat real;
         colour.convertTo(real, CV_32F);
         cv::cvtColor(real, real, code);
+        // In floats the largest 32-bit integers round up to 2^31, which would convert to the smallest.
+        real.convertTo(real, CV_64F);
+        real = cv::min(real, std::numeric_limits<int>::max());
         real.convertTo(grey, grey.type());
     }
+}
+
+/// Writes normalised values into 32-bit signed integers, as OpenGL's packing defines it: clamped to -1..1
+/// and scaled by the largest integer.
+void toSignedIntegers(const cv::Mat& floats, cv::Mat integers) {
+    cv::Mat real;
+    floats.convertTo(real, CV_64F);
+    real = cv::max(cv::min(real, 1.0), -1.0);
+    real.convertTo(integers, integers.type(), std::numeric_limits<int>::max());
 }
 
 /// Calls `transfer(firstRow, rows, data)` until all of `pixels` is covered, with the pixel-store state
@@ -124,6 +137,7 @@ TextureGpu::TextureGpu(int width, int height, GLenum dataType, GLenum format, GL
                         " texture of this format!");
     }
     mHasColour = property(GL_TEXTURE_GREEN_SIZE) > 0;
+    mHasDepth = property(GL_TEXTURE_DEPTH_SIZE) > 0 || property(GL_TEXTURE_STENCIL_SIZE) > 0;
 }
 
 TextureGpu::TextureGpu(const Image& image, GLint internalFormat, GLenum target)
@@ -148,11 +162,22 @@ void TextureGpu::downloadRegion(Image& image, int x, int y, int width, int heigh
     if (columns.empty() || rows.empty()) {
         return;
     }
-    const auto read = [&](const cv::Mat& pixels, GLenum format) {
+    const auto readAs = [&](const cv::Mat& pixels, GLenum format, GLenum pixelType) {
         transferRows(pixels, [&](int firstRow, int count, void* data) {
             glReadPixels(columns.start, rows.start + firstRow, pixels.cols, count,
-                         transferFormat(format, mInternalFormat), type, data);
+                         transferFormat(format, mInternalFormat), pixelType, data);
         });
+    };
+    const auto read = [&](const cv::Mat& pixels, GLenum format) {
+        if (type != GL_INT || isInteger(mInternalFormat)) {
+            readAs(pixels, format, type);
+            return;
+        }
+        // Mesa packs a float texel of 1 as the smallest GL_INT instead of the largest, so 32-bit signed
+        // pixels of a texture that is not integer are read as floats and scaled here.
+        const cv::Mat floats(pixels.size(), CV_MAKETYPE(CV_32F, pixels.channels()));
+        readAs(floats, format, GL_FLOAT);
+        toSignedIntegers(floats, pixels);
     };
 
     // GL_LUMINANCE is never read: it is the clamped sum of the channels, and slow.
@@ -233,6 +258,13 @@ void TextureGpu::requireFitting(const Image& image) const {
     }
     if (image.mat().channels() != image.nofChannels()) {
         throw Exception("ERROR: The image's layout was changed without a new buffer!");
+    }
+    // OpenGL moves no colours to or from depth and stencil, and no floats to or from integers.
+    if (mHasDepth) {
+        throw Exception("ERROR: An image does not fit a depth texture!");
+    }
+    if (isInteger(mInternalFormat) && image.bitsPerChannel() == Image::DEPTH_32F) {
+        throw Exception("ERROR: A float image does not fit an integer texture!");
     }
 }
 
