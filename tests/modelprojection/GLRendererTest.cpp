@@ -414,9 +414,10 @@ cv::Mat boundTexels(cv::Size size) {
     return texels;
 }
 
-// Only a textured target binds a texture, so a textured mode leaves the last texture that it drew with, and
-// where it drew none, what the application had bound.
-TEST_F(Renderer, ATexturedModeLeavesOnUnit0TheLastTextureItDrewWithOrTheApplicationsOwn) {
+// Only a textured target binds a texture, so a textured mode leaves the last texture that it bound, which is
+// none after faces whose material has no texture, and where no target drawn has a texture, what the
+// application had bound.
+TEST_F(Renderer, ATexturedModeLeavesOnUnit0TheLastTextureItBoundOrTheApplicationsOwn) {
     const cv::Size posterSize(30, 20);
     std::vector<models::ObjModel*> posters;
     std::vector<cv::Mat> images;
@@ -427,15 +428,21 @@ TEST_F(Renderer, ATexturedModeLeavesOnUnit0TheLastTextureItDrewWithOrTheApplicat
         images.push_back(material.texture->mat().clone());
         posters.push_back(addModel(painted(sheet(30, 20), material), RigidPose3d()));
     }
-    models::ObjModel* plain = addModel(cube(80), RigidPose3d());
+    models::ObjModel* plain = addModel(cube(80), RigidPose3d());  // no material
+    models::ObjModel* untextured =                                // a material without a texture
+        addModel(painted(sheet(30, 20), plainColour(1, 0, 0)), RigidPose3d());
     const core::gl::Texture own = core::gl::Texture::create();
 
+    constexpr int kOwn = -1;   // the application's texture stays bound
+    constexpr int kNone = -2;  // no texture is bound
     const std::tuple<const char*, std::vector<models::ObjModel*>, int> cases[] = {
-        {"no targets", {}, -1},
-        {"a target without a texture", {plain}, -1},
-        {"a textured target, then one without", {posters[0], plain}, 0},
+        {"no targets", {}, kOwn},
+        {"a target without a texture", {plain}, kOwn},
+        {"a target with a material without a texture", {untextured}, kOwn},
+        {"a textured target, then one without a material", {posters[0], plain}, 0},
+        {"a textured target, then one with a material without a texture", {posters[0], untextured}, kNone},
         {"two textured targets", {posters[0], posters[1]}, 1}};
-    for (const auto& [what, targets, lastTextured] : cases) {
+    for (const auto& [what, targets, left] : cases) {
         removeTargets();
         for (models::ObjModel* target : targets) {
             place(target, {0, 0, 300, 0, 0, 0});
@@ -447,12 +454,13 @@ TEST_F(Renderer, ATexturedModeLeavesOnUnit0TheLastTextureItDrewWithOrTheApplicat
                 draw(GLRenderer::DrawMode(mode), hidden);
                 const bool textured =
                     mode == GLRenderer::DRAW_TEXTURED_LIT || mode == GLRenderer::DRAW_TEXTURED;
-                if (textured && lastTextured >= 0) {
+                if (textured && left >= 0) {
                     const cv::Mat texels = boundTexels(posterSize);
                     ASSERT_FALSE(texels.empty());
-                    EXPECT_EQ(maxDifference(texels, images[lastTextured]), 0);
+                    EXPECT_EQ(maxDifference(texels, images[left]), 0);
                 } else {
-                    EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_2D), static_cast<GLint>(own.id()));
+                    EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_2D),
+                              textured && left == kNone ? 0 : static_cast<GLint>(own.id()));
                 }
             }
         }

@@ -30,6 +30,16 @@ void setDefaultMaterial() {
     glMaterialfv(GL_FRONT, GL_EMISSION, kBlack);
 }
 
+/// Whether the scene holds a texture for one of `models`, which the textured lists then bind: the scene
+/// writes the name of each texture that it uploads into its material, and 0 into the others.
+bool anyTextured(const ModelList& models) {
+    return std::any_of(models.begin(), models.end(), [](const models::ObjModel* model) {
+        const auto& materials = model->mShapeAppearance->mTextures;
+        return std::any_of(materials.begin(), materials.end(),
+                           [](const auto& material) { return material.second->mTexName != 0; });
+    });
+}
+
 /// Which of polygon modes, line width and current colour the background, the hidden-surface pre-pass and the
 /// draw mode set, and so leave as they set them; the rest is given back as the caller had it.
 struct SetByDraw {
@@ -217,7 +227,7 @@ void GLRenderer::drawObjects(const StateList& states, const ModelList& models, i
         if (hiddenMode == HIDDEN_REMOVED) {
             hideBehindFaces(render);
         }
-        drawTargets(drawMode, render);
+        drawTargets(drawMode, render, anyTextured(models));
         asDrawn = AsDrawn::read();
 
         if (offScreen) {
@@ -287,7 +297,7 @@ void GLRenderer::hideBehindFaces(const RenderLists& render) const {
     glFinish();
 }
 
-void GLRenderer::drawTargets(DrawMode mode, const RenderLists& render) {
+void GLRenderer::drawTargets(DrawMode mode, const RenderLists& render, bool texturesDrawn) {
     const auto drawInForeground = [&](GLenum polygonMode, GLScene::RENDER_MODE lists) {
         glColor4fv(fourValues(FOREGROUND_COLOUR).data());
         glPolygonMode(GL_FRONT_AND_BACK, polygonMode);
@@ -299,8 +309,9 @@ void GLRenderer::drawTargets(DrawMode mode, const RenderLists& render) {
         std::array<GLfloat, 4> colourBefore;
         glGetFloatv(GL_CURRENT_COLOR, colourBefore.data());
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-        // Faces without a texture show none, not the one bound before. Only a target with a texture binds
-        // one, so where none did, the one bound before is what the draw leaves on unit 0, which is active.
+        // Faces without a texture show none, not the one bound before. What the lists bind last stays on
+        // unit 0, which is active: none after faces whose material has no texture. Only a target with a
+        // texture binds one, so where none is drawn, the one bound before is what the draw leaves.
         const GLint textureBefore = core::gl::getInteger(GL_TEXTURE_BINDING_2D);
         glBindTexture(GL_TEXTURE_2D, 0);
         glEnable(GL_CULL_FACE);
@@ -309,7 +320,7 @@ void GLRenderer::drawTargets(DrawMode mode, const RenderLists& render) {
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_CULL_FACE);
         glColor4fv(colourBefore.data());
-        if (core::gl::getInteger(GL_TEXTURE_BINDING_2D) == 0) {
+        if (!texturesDrawn) {
             glBindTexture(GL_TEXTURE_2D, textureBefore);
         }
     };

@@ -31,9 +31,10 @@ namespace velnor::modelprojection {
 ///   more), else, with no targets, GL_MODELVIEW;
 /// - after an off-screen draw the window's frame buffer bound;
 /// - on unit 0 the textures that its passes bound: to GL_TEXTURE_2D, after DRAW_TEXTURED_LIT or
-///   DRAW_TEXTURED, the last one that the mode drew with. Only a target with a texture binds one, so without
-///   such a target the texture bound before the draw stays. As rectangle texture the background, and after
-///   an off-screen draw the renderer's own drawing.
+///   DRAW_TEXTURED, the last one that the mode bound, which is none after faces whose material has no
+///   texture. Only a target with a texture binds one, so where no target drawn has a texture, the texture
+///   bound before the draw stays. As rectangle texture the background, and after an off-screen draw the
+///   renderer's own drawing.
 /// Conditional rendering must not be active during a draw.
 ///
 /// What each call leaves in the application's OpenGL context: docs/opengl-context.md.
@@ -114,7 +115,8 @@ private:
     void clear() const;
     void drawBackground(const TextureGpu& background) const;
     void hideBehindFaces(const RenderLists& render) const;
-    void drawTargets(DrawMode mode, const RenderLists& render);
+    /// `texturesDrawn`: whether the scene holds a texture for one of the targets.
+    void drawTargets(DrawMode mode, const RenderLists& render, bool texturesDrawn);
     void drawOutline(const RenderLists& render) const;
 
     Warp* mWarp;

@@ -10,11 +10,11 @@ namespace velnor::output {
 /// The score renders the target with GLRenderer::drawObjectsIntoImage(), textured and lit, and so leaves the
 /// OpenGL state as that off-screen draw does: the depth test on with GL_LEQUAL, light 0 enabled, both sides'
 /// polygons filled, GL_MODELVIEW as matrix mode with the identity, the viewport of the render size with a
-/// projection of one unit per texel, the window's frame buffer bound, on unit 0 the target's last texture
-/// bound to GL_TEXTURE_2D (for a target without one, the texture bound before) and the renderer's drawing as
-/// rectangle texture. The current colour and
-/// all else are given back. A score of 0 for a box outside the image makes no OpenGL call. Conditional
-/// rendering must not be active.
+/// projection of one unit per texel, the window's frame buffer bound, on unit 0 the last texture that the
+/// target's faces bound to GL_TEXTURE_2D (none after faces whose material has no texture, and for a target
+/// without any texture the one bound before) and the renderer's drawing as rectangle texture. The current
+/// colour and all else are given back. A score of 0 for a box outside the image makes no OpenGL call.
+/// Conditional rendering must not be active.
 ///
 /// What each call leaves in the application's OpenGL context: docs/opengl-context.md.
 class LossDetect {
