@@ -341,6 +341,7 @@ struct Host : EveryGpuOperation {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         program.drawFrame(k);
         cv::Mat frame(kFrameHeight, kFrameWidth, CV_8UC4);
+        const core::gl::PixelStoreGuard tightRows;  // whatever an earlier test in the process left
         glReadPixels(0, 0, kFrameWidth, kFrameHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.data);
         return frame;
     }
