@@ -14,14 +14,16 @@ namespace {
 /// destructor, also when the call throws.
 ///
 /// glPushAttrib(GL_ALL_ATTRIB_BITS) keeps the capabilities, the depth function, polygon modes, line width,
-/// lights, materials, the draw and read buffers and the matrix mode. It holds no binding of a frame buffer,
-/// render buffer or program, and no matrix. It holds the viewport, the active texture unit, the texture
+/// lights, materials and the draw and read buffers. It holds no binding of a frame buffer, render buffer or
+/// program, and no matrix. It holds the viewport, the matrix mode, the active texture unit, the texture
 /// bindings and the current colour too, but Mesa's glPopAttrib gives back only the groups that it has seen
-/// change at its own level. It misses the viewport, the active unit and the bindings when they change inside
-/// a level that the call pushed without their groups, as its state guard does, and the colour when it
-/// changes after a level pushed and popped inside the call, as the renderer's does. Mesa may then even
-/// report the application's colour while it draws with the call's. So all of these are saved and set again
-/// by hand. No call leaves any other current vertex attribute set, and those come back through the stack.
+/// change at its own level. It misses the viewport, the matrix mode, the active unit and the bindings when
+/// they change inside a level that the call pushed without their groups, as its state guard does, and the
+/// colour when it changes after a level pushed and popped inside the call, as the renderer's does, or after
+/// a change of the viewport, the active unit or a texture binding at the function's own level. Mesa may then
+/// even report the application's colour while it draws with the call's. So all of these are saved and set
+/// again by hand. No call leaves any other current vertex attribute set, and those come back through the
+/// stack.
 class KeptState {
 public:
     KeptState() {

@@ -12,8 +12,8 @@ namespace velnor::core::gl {
 ///     keepingApplicationState([&] { renderer.drawObjectsIntoImage(states, models, 0, links, image, ...); });
 ///
 /// It gives the state back also when `call` throws, and then throws on. It cannot give back the window's
-/// back buffer, into which some calls draw, the size of the window that DebugUInt2Float's screen mode
-/// changes, nor the context that GLScene::init() replaces when it creates one.
+/// back buffer, into which some calls draw, the size and visibility of the window that DebugUInt2Float's
+/// screen mode changes, nor the context that GLScene::init() replaces when it creates one.
 ///
 /// It takes one level of the attribute stack, and needs no more of the context than the libraries'
 /// start-up check. A call inside it needs the levels that it always needs (two of the attribute stack for a
