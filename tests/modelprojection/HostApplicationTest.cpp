@@ -115,8 +115,8 @@ public:
         glLinkProgram(mProgram);
         glGenRenderbuffers(1, &mRenderbuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, mRenderbuffer);
-        glGenTextures(mTextures.size(), mTextures.data());
-        for (int unit = 0; unit < 3; ++unit) {
+        glGenTextures(kTextures, mTextures.data());
+        for (std::size_t unit = 0; unit < kTextures / 2; ++unit) {
             glActiveTexture(GL_TEXTURE0 + unit);
             glBindTexture(GL_TEXTURE_2D, mTextures[2 * unit]);
             glBindTexture(GL_TEXTURE_RECTANGLE, mTextures[2 * unit + 1]);
@@ -129,7 +129,7 @@ public:
         glUseProgram(0);
         glDeleteProgram(mProgram);
         glDeleteRenderbuffers(1, &mRenderbuffer);
-        glDeleteTextures(mTextures.size(), mTextures.data());
+        glDeleteTextures(kTextures, mTextures.data());
         glActiveTexture(GL_TEXTURE0);
         glMatrixMode(GL_MODELVIEW);
     }
@@ -153,7 +153,8 @@ private:
 
     GLuint mProgram = 0;
     GLuint mRenderbuffer = 0;
-    std::array<GLuint, 6> mTextures{};
+    static constexpr int kTextures = 6;  ///< a 2-D and a rectangle texture for each of units 0 to 2
+    std::array<GLuint, kTextures> mTextures{};
 };
 
 /// Vertex attributes that no call of the libraries has as its own, so that a change shows. The colour is the
@@ -162,8 +163,9 @@ void setVertexAttributes(const std::array<GLfloat, 4>& colour) {
     glColor4fv(colour.data());
     glSecondaryColor3f(0.3f, 0.2f, 0.1f);
     glNormal3f(0.0f, 0.6f, 0.8f);
-    for (GLenum set = 0; set < 8; ++set) {
-        glMultiTexCoord4f(GL_TEXTURE0 + set, 0.1f * set, 0.5f, -0.25f * set, 2.0f);
+    for (int set = 0; set < 8; ++set) {
+        const auto s = static_cast<float>(set);
+        glMultiTexCoord4f(GL_TEXTURE0 + set, 0.1f * s, 0.5f, -0.25f * s, 2.0f);
     }
     glFogCoordf(2.5f);
 }
