@@ -265,7 +265,9 @@ TEST_P(EveryTextureKind, TakesAndGivesBackEveryImageKindOrRefusesItWithNothingWr
         for (const Image::ColorChannels layout :
              {Image::GREYSCALE, Image::BGR, Image::RGB, Image::RGBA, Image::BGRA, Image::OTHER3}) {
             SCOPED_TRACE(cv::format("%d bits, layout %d", bits, layout));
-            const RandomImage source(8, 6, layout, bits);
+            RandomImage source(8, 6, layout, bits);
+            // A white pixel, whose luminance in floats rounds up past the largest 32-bit integer.
+            source.mat()(cv::Rect(0, 0, 1, 1)).setTo(cv::Scalar::all(unitOf(bits)));
             FilledImage result(8, 6, layout, cv::Scalar::all(7), bits);
             const cv::Mat untouched = result.mat().clone();
             if (refuses(kind, bits)) {
