@@ -150,8 +150,9 @@ struct TextureKind {
     GLenum dataType;
     GLenum format;
     Holding holding;
-    int channels;  ///< that it keeps: 1 (red or luminance), 3 or 4
-    double limit;  ///< normalised: the largest stored level; integers: the largest value
+    int channels;           ///< that it keeps: 1 (red or luminance), 3 or 4
+    double limit;           ///< normalised: the largest stored level; integers: the largest value
+    double alphaLimit = 0;  ///< the largest alpha of an integer texture, where it is not `limit`
 };
 
 constexpr TextureKind kTextureKinds[] = {
@@ -169,6 +170,8 @@ constexpr TextureKind kTextureKinds[] = {
      4294967295.0},
     {"Rgba16ui", GL_RGBA16UI_EXT, kRectangle, GL_UNSIGNED_SHORT, GL_RGBA, Holding::kIntegers, 4, 65535},
     {"R32i", GL_R32I, kRectangle, GL_INT, GL_RED, Holding::kIntegers, 1, 2147483647.0},
+    {"Rgb10a2ui", GL_RGB10_A2UI, kRectangle, GL_UNSIGNED_INT, GL_RGBA_INTEGER, Holding::kIntegers, 4, 1023,
+     3},
     {"Depth24", GL_DEPTH_COMPONENT24, GL_TEXTURE_2D, GL_FLOAT, GL_DEPTH_COMPONENT, Holding::kDepths, 1, 0},
 };
 
@@ -206,7 +209,8 @@ cv::Mat heldValues(const Image& source, const TextureKind& texture) {
         held = converted(converted(held, cv::COLOR_RGBA2GRAY), cv::COLOR_GRAY2RGBA);
     }
     if (texture.holding == Holding::kIntegers) {
-        held = cv::min(held, texture.limit / unit);
+        const double alphaLimit = texture.alphaLimit > 0 ? texture.alphaLimit : texture.limit;
+        held = cv::min(held, cv::Scalar(texture.limit, texture.limit, texture.limit, alphaLimit) / unit);
     }
     if (texture.channels < 4) {
         const float alpha = texture.holding == Holding::kIntegers ? static_cast<float>(1.0 / unit) : 1.0f;

@@ -14,9 +14,11 @@ namespace velnor::core::cvdata {
 
 namespace {
 
+/// Whether a format is one of OpenGL's integer ones: those of GL_EXT_texture_integer and GL_ARB_texture_rg,
+/// and GL_RGB10_A2UI.
 bool isInteger(GLint internalFormat) {
     return (internalFormat >= GL_RGBA32UI_EXT && internalFormat <= GL_LUMINANCE_ALPHA8I_EXT) ||
-           (internalFormat >= GL_R8I && internalFormat <= GL_RG32UI);
+           (internalFormat >= GL_R8I && internalFormat <= GL_RG32UI) || internalFormat == GL_RGB10_A2UI;
 }
 
 /// Integer textures are transferred in formats of their own.
