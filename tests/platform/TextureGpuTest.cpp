@@ -140,7 +140,7 @@ TEST_F(Texture, WhatDoesNotFitThrowsWithNothingWritten) {
 }
 
 /// What a texture keeps of the values it is given.
-enum class Holding { kNormalised, kFloats, kIntegers, kDepths };
+enum class Holding { kNormalised, kFloats, kIntegers, kDepths, kStencils };
 
 /// A texture as the libraries, their examples and their callers create one, and a signed integer one.
 struct TextureKind {
@@ -173,6 +173,8 @@ constexpr TextureKind kTextureKinds[] = {
     {"Rgb10a2ui", GL_RGB10_A2UI, kRectangle, GL_UNSIGNED_INT, GL_RGBA_INTEGER, Holding::kIntegers, 4, 1023,
      3},
     {"Depth24", GL_DEPTH_COMPONENT24, GL_TEXTURE_2D, GL_FLOAT, GL_DEPTH_COMPONENT, Holding::kDepths, 1, 0},
+    {"Stencil8", GL_STENCIL_INDEX8, GL_TEXTURE_2D, GL_UNSIGNED_BYTE, GL_STENCIL_INDEX, Holding::kStencils, 1,
+     0},
 };
 
 constexpr Image::BitsPerChannel kDepths[] = {Image::DEPTH_8U,  Image::DEPTH_16U, Image::DEPTH_32F,
@@ -193,10 +195,12 @@ cv::Mat normalised(const cv::Mat& pixels, Image::BitsPerChannel bits) {
     return result;
 }
 
-/// What OpenGL refuses to move between the two: no colour goes to or comes from a depth texture, and no float
-/// to or from an integer one. 64-bit images have no OpenGL type at all.
+/// What OpenGL refuses to move between the two: no colour goes to or comes from a depth or stencil texture,
+/// and no float to or from an integer one. 64-bit images have no OpenGL type at all. (Mesa takes colours into
+/// a stencil texture, but gives none back, so that no round trip could work.)
 bool refuses(const TextureKind& texture, Image::BitsPerChannel bits) {
     return bits == Image::DEPTH_64F || texture.holding == Holding::kDepths ||
+           texture.holding == Holding::kStencils ||
            (texture.holding == Holding::kIntegers && bits == Image::DEPTH_32F);
 }
 
@@ -231,11 +235,12 @@ double toleranceOf(const TextureKind& texture, Image::BitsPerChannel bits) {
 
 /// The texture's content as it is stored, read without TextureGpu.
 std::vector<unsigned char> storedBytes(const TextureGpu& texture, const TextureKind& kind) {
-    const bool depth = kind.holding == Holding::kDepths;
-    const GLenum format = depth                                ? GL_DEPTH_COMPONENT
+    const GLenum format = kind.holding == Holding::kDepths     ? GL_DEPTH_COMPONENT
+                          : kind.holding == Holding::kStencils ? GL_STENCIL_INDEX
                           : kind.holding == Holding::kIntegers ? GL_RGBA_INTEGER_EXT
                                                                : GL_RGBA;
-    const GLenum type = kind.holding == Holding::kIntegers ? GL_UNSIGNED_INT : GL_FLOAT;
+    const bool integers = kind.holding == Holding::kIntegers || kind.holding == Holding::kStencils;
+    const GLenum type = integers ? GL_UNSIGNED_INT : GL_FLOAT;
     std::vector<unsigned char> bytes(static_cast<std::size_t>(texture.width()) * texture.height() * 4 * 4);
     const core::gl::PixelStoreGuard pixelStore;
     const core::gl::AttribGuard binding(GL_TEXTURE_BIT);
