@@ -1,4 +1,5 @@
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -195,13 +196,32 @@ cv::Mat normalised(const cv::Mat& pixels, Image::BitsPerChannel bits) {
     return result;
 }
 
-/// What OpenGL refuses to move between the two: no colour goes to or comes from a depth or stencil texture,
-/// and no float to or from an integer one. 64-bit images have no OpenGL type at all. (Mesa takes colours into
-/// a stencil texture, but gives none back, so that no round trip could work.)
-bool refuses(const TextureKind& texture, Image::BitsPerChannel bits) {
-    return bits == Image::DEPTH_64F || texture.holding == Holding::kDepths ||
-           texture.holding == Holding::kStencils ||
-           (texture.holding == Holding::kIntegers && bits == Image::DEPTH_32F);
+/// What OpenGL refuses to move between the two, as the header's message: no colour goes to or comes from a
+/// depth or stencil texture, and no float to or from an integer one (Mesa takes colours into a stencil
+/// texture, but gives none back, so that no round trip could work). 64-bit images have no OpenGL type at all.
+/// Empty where the two fit.
+std::string refusalOf(const TextureKind& texture, Image::BitsPerChannel bits) {
+    if (texture.holding == Holding::kDepths || texture.holding == Holding::kStencils) {
+        return "ERROR: An image does not fit a depth texture!";
+    }
+    if (bits == Image::DEPTH_64F) {
+        return "ERROR: OpenGL has no pixel type for an image of this depth!";
+    }
+    if (texture.holding == Holding::kIntegers && bits == Image::DEPTH_32F) {
+        return "ERROR: A float image does not fit an integer texture!";
+    }
+    return "";
+}
+
+/// The message of the core::Exception that `call` throws; empty if it throws none.
+template <typename Call>
+std::string thrownBy(Call call) {
+    try {
+        call();
+    } catch (const core::Exception& error) {
+        return error.what();
+    }
+    return "";
 }
 
 /// What a download gives back after an upload of `source`, normalised: the channels that the texture keeps,
@@ -279,17 +299,23 @@ TEST_P(EveryTextureKind, TakesAndGivesBackEveryImageKindOrRefusesItWithNothingWr
             source.mat()(cv::Rect(0, 0, 1, 1)).setTo(cv::Scalar::all(unitOf(bits)));
             FilledImage result(8, 6, layout, cv::Scalar::all(7), bits);
             const cv::Mat untouched = result.mat().clone();
-            if (refuses(kind, bits)) {
+            const std::string refusal = refusalOf(kind, bits);
+            if (!refusal.empty()) {
                 const std::vector<unsigned char> stored = storedBytes(texture, kind);
-                EXPECT_THROW(texture.upload(source), core::Exception);
+                EXPECT_EQ(thrownBy([&] { texture.upload(source); }), refusal);
                 EXPECT_EQ(pendingError(), GL_NO_ERROR) << "after upload()";
                 EXPECT_TRUE(storedBytes(texture, kind) == stored) << "upload() wrote into the texture";
-                EXPECT_THROW(texture.download(result), core::Exception);
+                EXPECT_EQ(thrownBy([&] { texture.download(result); }), refusal);
                 EXPECT_EQ(pendingError(), GL_NO_ERROR) << "after download()";
-                EXPECT_THROW(texture.downloadRegion(result, region.x, region.y, region.width, region.height),
-                             core::Exception);
+                EXPECT_EQ(thrownBy([&] {
+                              texture.downloadRegion(result, region.x, region.y, region.width, region.height);
+                          }),
+                          refusal);
                 EXPECT_EQ(pendingError(), GL_NO_ERROR) << "after downloadRegion()";
                 EXPECT_EQ(cv::norm(result.mat(), untouched, cv::NORM_INF), 0) << "the image was written";
+                // So does creating a texture from the image, in OpenGL's creation or in the upload.
+                EXPECT_THROW(TextureGpu(source, kind.internalFormat, kind.target), core::Exception);
+                EXPECT_EQ(pendingError(), GL_NO_ERROR) << "after the constructor";
                 continue;
             }
             texture.upload(source);

@@ -11,15 +11,18 @@ namespace velnor::core::cvdata {
 ///
 /// Image row y is texture row y. The image's label decides what its bytes mean: the red of a `BGR` image and
 /// of an `RGB` image both go to the texture's red, and an `OTHER3` image counts as `RGB`. Between colour and
-/// grey the luminance is taken or the grey repeated. Integer textures take the values as they are; others map
-/// those of integer images to the range 0 to 1, with 1 for the largest value of the depth.
+/// grey the luminance is taken or the grey repeated. Integer textures take the values as they are, clamped to
+/// the range of their channels; others map those of integer images to the range 0 to 1, with 1 for the
+/// largest value of the depth.
 ///
 /// A size that OpenGL refuses, an image of another size than the texture's and a 64-bit image throw
 /// core::Exception with nothing written. So do, before any OpenGL call, the transfers that OpenGL refuses:
 ///   - any image to or from a depth or stencil texture: "ERROR: An image does not fit a depth texture!";
 ///   - a float image to or from an integer texture: "ERROR: A float image does not fit an integer texture!".
-///     Integer textures take and give images of 8, 16 and 32-bit integers, signed or not.
-/// Everything needs the context, the destructor too.
+///     Integer textures take and give images of every integer depth.
+/// The constructors throw "ERROR: OpenGL cannot create a WxH texture of this format!" where OpenGL creates no
+/// texture of the given formats, and leave no OpenGL error and no texture. For an image of a pair above, the
+/// image constructor throws that or the pair's error. Everything needs the context, the destructor too.
 ///
 /// Creating, filling and reading a texture leave the OpenGL state as they found it: bindings, active unit
 /// and pixel-store settings. They keep some of it on the attribute stacks, and so throw core::Exception,
