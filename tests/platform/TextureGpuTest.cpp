@@ -224,6 +224,12 @@ std::string thrownBy(Call call) {
     return "";
 }
 
+/// Whether a texture keeps values below 0: a float one, and an integer one made with signed integers.
+bool keepsNegatives(const TextureKind& texture) {
+    return texture.holding == Holding::kFloats ||
+           (texture.holding == Holding::kIntegers && texture.dataType == GL_INT);
+}
+
 /// What a download gives back after an upload of `source`, normalised: the channels that the texture keeps,
 /// a luminance where it keeps one channel, clamped to what it can hold, and an alpha of 1 where it has none.
 cv::Mat heldValues(const Image& source, const TextureKind& texture) {
@@ -231,6 +237,9 @@ cv::Mat heldValues(const Image& source, const TextureKind& texture) {
     cv::Mat held = asRgba(normalised(source.mat(), source.bitsPerChannel()), source.channels());
     if (texture.channels == 1) {
         held = converted(converted(held, cv::COLOR_RGBA2GRAY), cv::COLOR_GRAY2RGBA);
+    }
+    if (!keepsNegatives(texture)) {
+        held = cv::max(held, 0.0);
     }
     if (texture.holding == Holding::kIntegers) {
         const double alphaLimit = texture.alphaLimit > 0 ? texture.alphaLimit : texture.limit;
@@ -297,6 +306,9 @@ TEST_P(EveryTextureKind, TakesAndGivesBackEveryImageKindOrRefusesItWithNothingWr
             RandomImage source(8, 6, layout, bits);
             // A white pixel, whose luminance in floats rounds up past the largest 32-bit integer.
             source.mat()(cv::Rect(0, 0, 1, 1)).setTo(cv::Scalar::all(unitOf(bits)));
+            if (bits < 0 || bits == Image::DEPTH_32F) {  // and a pixel at -1
+                source.mat()(cv::Rect(1, 0, 1, 1)).setTo(cv::Scalar::all(-unitOf(bits)));
+            }
             FilledImage result(8, 6, layout, cv::Scalar::all(7), bits);
             const cv::Mat untouched = result.mat().clone();
             const std::string refusal = refusalOf(kind, bits);

@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -60,13 +61,19 @@ void toGrey(const cv::Mat& colour, GLenum format, cv::Mat grey) {
     }
 }
 
-/// Writes normalised values into 32-bit signed integers, as OpenGL's packing defines it: clamped to -1..1
-/// and scaled by the largest integer.
+/// Whether a pixel type is one of signed integers.
+bool isSigned(GLenum type) {
+    return type == GL_BYTE || type == GL_SHORT || type == GL_INT;
+}
+
+/// Writes normalised values into signed integers, as OpenGL's packing defines it: clamped to -1..1 and
+/// scaled by the largest integer of their depth.
 void toSignedIntegers(const cv::Mat& floats, cv::Mat integers) {
+    const double largest = std::ldexp(1.0, static_cast<int>(integers.elemSize1()) * 8 - 1) - 1.0;
     cv::Mat real;
     floats.convertTo(real, CV_64F);
     real = cv::max(cv::min(real, 1.0), -1.0);
-    real.convertTo(integers, integers.type(), std::numeric_limits<int>::max());
+    real.convertTo(integers, integers.type(), largest);
 }
 
 /// Calls `transfer(firstRow, rows, data)` until all of `pixels` is covered, with the pixel-store state
@@ -171,12 +178,13 @@ void TextureGpu::downloadRegion(Image& image, int x, int y, int width, int heigh
         });
     };
     const auto read = [&](const cv::Mat& pixels, GLenum format) {
-        if (type != GL_INT || isInteger(mInternalFormat)) {
+        if (!isSigned(type) || isInteger(mInternalFormat)) {
             readAs(pixels, format, type);
             return;
         }
-        // Mesa packs a float texel of 1 as the smallest GL_INT instead of the largest, so 32-bit signed
-        // pixels of a texture that is not integer are read as floats and scaled here.
+        // Mesa clamps texels to 0..1 for signed types, and packs a float texel of 1 as the smallest GL_INT
+        // instead of the largest, so signed pixels of a texture that is not integer are read as floats and
+        // scaled here.
         const cv::Mat floats(pixels.size(), CV_MAKETYPE(CV_32F, pixels.channels()));
         readAs(floats, format, GL_FLOAT);
         toSignedIntegers(floats, pixels);

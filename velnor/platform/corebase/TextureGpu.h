@@ -12,8 +12,9 @@ namespace velnor::core::cvdata {
 /// Image row y is texture row y. The image's label decides what its bytes mean: the red of a `BGR` image and
 /// of an `RGB` image both go to the texture's red, and an `OTHER3` image counts as `RGB`. Between colour and
 /// grey the luminance is taken or the grey repeated. Integer textures take the values as they are, clamped to
-/// the range of their channels; others map those of integer images to the range 0 to 1, with 1 for the
-/// largest value of the depth.
+/// the range of their channels. Others map the values of unsigned integer images to the range 0 to 1 and
+/// those of signed ones to -1 to 1, with 1 for the largest value of the depth; float textures keep what is
+/// below 0, the others hold 0 for it.
 ///
 /// A size that OpenGL refuses, an image of another size than the texture's and a 64-bit image throw
 /// core::Exception with nothing written. So do, before any OpenGL call, the transfers that OpenGL refuses:
