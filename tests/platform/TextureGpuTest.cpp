@@ -143,7 +143,8 @@ TEST_F(Texture, WhatDoesNotFitThrowsWithNothingWritten) {
 /// What a texture keeps of the values it is given.
 enum class Holding { kNormalised, kFloats, kIntegers, kDepths, kStencils };
 
-/// A texture as the libraries, their examples and their callers create one, and a signed integer one.
+/// A texture as the libraries, their examples and their callers create one, and a signed integer, a 10-bit
+/// integer and a stencil one.
 struct TextureKind {
     const char* name;
     GLint internalFormat;
