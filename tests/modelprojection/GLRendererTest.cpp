@@ -407,10 +407,9 @@ cv::Mat boundTexels(cv::Size size) {
     if (cv::Size(width, height) != size) {
         return {};
     }
-    cv::Mat texels(size, CV_8UC3);
-    const core::gl::PixelStoreGuard pixelStore;
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGR, GL_UNSIGNED_BYTE, texels.data);
+    cv::Mat texels = texelsOf(GL_TEXTURE_2D, glInteger(GL_TEXTURE_BINDING_2D), size, CV_8UC3);
     cv::flip(texels, texels, 0);
+    cv::cvtColor(texels, texels, cv::COLOR_RGB2BGR);
     return texels;
 }
 

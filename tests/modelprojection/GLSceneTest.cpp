@@ -1,9 +1,9 @@
 #include <boost/make_shared.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <velnor/platform/corebase/ParametricPose.h>
 #include <velnor/platform/corebase/Pose2d.h>
 #include <velnor/platform/corebase/RigidPose3d.h>
-#include <velnor/platform/corebase/gl/GlState.h>
 
 #include "HingedPose.h"
 #include "common/Context.h"
@@ -222,24 +222,15 @@ void emptyStack(GLenum depth, const std::function<void()>& pop) {
     }
 }
 
-/// The texels of a 2-D texture of bytes, blue first, as an image of `size`.
-cv::Mat texelsOf(GLuint texture, cv::Size size) {
-    cv::Mat texels(size, CV_8UC3);
-    const core::gl::PixelStoreGuard pixelStore;
-    const core::gl::AttribGuard binding(GL_TEXTURE_BIT);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGR, GL_UNSIGNED_BYTE, texels.data);
-    return texels;
-}
-
 // The application may build its scene with full attribute stacks and with unpacking of its own; neither may
 // change the textures or be changed.
 TEST_F(Scene, ListsBuildTheSameOnFullStacksAndWithTheApplicationsUnpackingWhichStaysAsItWas) {
     // Rows of 21 bytes, which any alignment but 1 would pad.
     Mesh::Material noise = plainColour(1.0, 1.0, 1.0);
     noise.texture = boost::make_shared<RandomImage>(7, 5, Image::BGR);
-    cv::Mat bottomRowFirst;
+    cv::Mat bottomRowFirst;  // red first, as the texture is read
     cv::flip(noise.texture->mat(), bottomRowFirst, 0);
+    cv::cvtColor(bottomRowFirst, bottomRowFirst, cv::COLOR_BGR2RGB);
     models::ObjModel* model = addModel(painted(cube(3), noise), RigidPose3d());
     place(model, {0.3, -0.2, 6, 25, 35, 8});
     modelprojection::GLRenderer renderer(&warp, &scene);
@@ -257,8 +248,11 @@ TEST_F(Scene, ListsBuildTheSameOnFullStacksAndWithTheApplicationsUnpackingWhichS
     const std::vector<cv::Mat> onEmptyStacks = drawings();  // addModel() built the lists
     // Channels that are not black; the cube covers some 25,000 pixels.
     ASSERT_GT(cv::countNonZero(onEmptyStacks[0].reshape(1)), 30000);
-    const auto textureName = [&] { return model->mShapeAppearance->mTextures.begin()->second->mTexName; };
-    ASSERT_EQ(maxDifference(texelsOf(textureName(), bottomRowFirst.size()), bottomRowFirst), 0);
+    const auto texels = [&] {
+        const GLuint name = model->mShapeAppearance->mTextures.begin()->second->mTexName;
+        return texelsOf(GL_TEXTURE_2D, name, bottomRowFirst.size(), CV_8UC3);
+    };
+    ASSERT_EQ(maxDifference(texels(), bottomRowFirst), 0);
 
     GLuint unpackBuffer = 0;
     glGenBuffers(1, &unpackBuffer);
@@ -335,7 +329,7 @@ TEST_F(Scene, ListsBuildTheSameOnFullStacksAndWithTheApplicationsUnpackingWhichS
         if (!built) {
             continue;
         }
-        EXPECT_EQ(maxDifference(texelsOf(textureName(), bottomRowFirst.size()), bottomRowFirst), 0);
+        EXPECT_EQ(maxDifference(texels(), bottomRowFirst), 0);
         const std::vector<cv::Mat> pictures = drawings();
         for (std::size_t k = 0; k < pictures.size(); ++k) {
             EXPECT_EQ(maxDifference(pictures[k], onEmptyStacks[k]), 0) << "drawing " << k;

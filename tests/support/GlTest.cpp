@@ -38,16 +38,20 @@ GlTest::~GlTest() {
     EXPECT_EQ(examples::countGlNames(), mNamesBefore) << "OpenGL names were left behind";
 }
 
-cv::Mat texelsOf(const core::cvdata::TextureGpu& texture, int type) {
+cv::Mat texelsOf(GLenum target, GLuint texture, cv::Size size, int type) {
     constexpr GLenum kFormats[] = {GL_RED, GL_RG, GL_RGB, GL_RGBA};
     constexpr GLenum kTypes[] = {GL_UNSIGNED_BYTE, GL_BYTE, GL_UNSIGNED_SHORT, GL_SHORT, GL_INT, GL_FLOAT};
-    cv::Mat texels(texture.height(), texture.width(), type);
+    cv::Mat texels(size, type);
     const core::gl::PixelStoreGuard pixelStore;
     const core::gl::AttribGuard binding(GL_TEXTURE_BIT);
-    glBindTexture(texture.getTexTargetType(), texture.getTexId());
-    glGetTexImage(texture.getTexTargetType(), 0, kFormats[texels.channels() - 1], kTypes[texels.depth()],
-                  texels.data);
+    glBindTexture(target, texture);
+    glGetTexImage(target, 0, kFormats[texels.channels() - 1], kTypes[texels.depth()], texels.data);
     return texels;
+}
+
+cv::Mat texelsOf(const core::cvdata::TextureGpu& texture, int type) {
+    return texelsOf(texture.getTexTargetType(), texture.getTexId(), {texture.width(), texture.height()},
+                    type);
 }
 
 void spoilGlState() {

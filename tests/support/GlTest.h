@@ -20,7 +20,10 @@ private:
     int mNamesBefore;
 };
 
-/// The content of a texture, read without TextureGpu, as an OpenCV matrix of `type` with red first.
+/// Level 0 of a texture of `size` on `target`, read without TextureGpu, as an OpenCV matrix of `type` with
+/// red first and the texture's first row as row 0.
+cv::Mat texelsOf(GLenum target, GLuint texture, cv::Size size, int type);
+/// The same of a TextureGpu.
 cv::Mat texelsOf(const core::cvdata::TextureGpu& texture, int type);
 
 /// Leaves OpenGL in a state in which nothing would be drawn correctly.
